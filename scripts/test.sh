@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the whole suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs it, then runs every benchmark briefly.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" Debug
+"$root/scripts/build.sh" Release
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+echo "== benchmarks (short runs; scripts/bench.sh runs them in full)"
+for b in "$root"/build/release/bench/*_bench; do
+  [ -x "$b" ] || continue
+  "$b" --benchmark_min_time=0.05 || { echo "benchmark failed: $b"; exit 1; }
+done
+echo "== tests"
+cd "$root/build/debug"
+ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"

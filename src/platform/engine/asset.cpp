@@ -1,0 +1,5 @@
+#include "platform/engine/asset.h"
+
+namespace lantern {
+LANTERN_REGISTER(Asset) {}
+}  // namespace lantern

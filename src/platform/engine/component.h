@@ -1,0 +1,79 @@
+#pragma once
+// A behaviour attached to a GameObject. The world calls the hooks below in the
+// order the game relies on:
+//   awake (once, when the object is first active) -> on_enable -> start (once,
+//   before the first update) -> fixed_update / update / late_update while
+//   enabled and active -> on_disable -> on_destroy.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/engine/object.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/routine.h"
+
+namespace lantern {
+
+class GameObject;
+class World;
+class Collider2D;
+struct PointerEventData;
+
+class Component : public Object {
+  LANTERN_TYPE(Component, Object)
+
+ public:
+  Component();
+  ~Component() override;
+  Component(const Component& o);
+  Component& operator=(const Component&) = delete;
+
+  GameObject* game_object() const { return owner_; }
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool e);
+  // Enabled and on an object that is active in the hierarchy.
+  bool is_active_and_enabled() const;
+
+  // Timed routines. A routine runs until its first wait right away.
+  RoutineHandle start_routine(Routine r);
+  void stop_routine(const RoutineHandle& h);
+  void stop_all_routines();
+
+  // Delayed call of a designer operation of this component by name.
+  void invoke(std::string_view operation, float delay_seconds);
+  void cancel_invoke();
+  bool is_invoking() const;
+
+  // Hooks, overridden by behaviours.
+  virtual void awake() {}
+  virtual void on_enable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixed_update() {}
+  virtual void late_update() {}
+  virtual void on_disable() {}
+  virtual void on_destroy() {}
+  virtual void on_trigger_enter(Collider2D* other) {}
+  virtual void on_trigger_stay(Collider2D* other) {}
+  virtual void on_trigger_exit(Collider2D* other) {}
+
+  // Which of update/fixed_update/late_update this type overrides, so the
+  // world only visits components that do work each step.
+  enum Phase : std::uint8_t { kUpdate = 1, kFixed = 2, kLate = 4 };
+  std::uint8_t phases() const { return phases_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;  // counted as enabled by the world (on_enable ran)
+  bool destroying_ = false;
+  std::uint8_t phases_ = 0;
+  std::int32_t slot_[3] = {-1, -1, -1};
+};
+
+}  // namespace lantern

@@ -1,0 +1,67 @@
+#include "platform/engine/math.h"
+
+#include <numbers>
+
+namespace lantern {
+
+Mat3 Mat3::operator*(const Mat3& o) const {
+  Mat3 r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+  return r;
+}
+
+Vec3 Mat3::operator*(Vec3 v) const {
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+Mat3 Mat3::transposed() const {
+  Mat3 r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r.m[i][j] = m[j][i];
+  return r;
+}
+
+static constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
+
+Mat3 Mat3::rotation(Vec3 e) {
+  const float cx = std::cos(e.x * kDeg), sx = std::sin(e.x * kDeg);
+  const float cy = std::cos(e.y * kDeg), sy = std::sin(e.y * kDeg);
+  const float cz = std::cos(e.z * kDeg), sz = std::sin(e.z * kDeg);
+  Mat3 rx, ry, rz;
+  rx.m[1][1] = cx; rx.m[1][2] = -sx; rx.m[2][1] = sx; rx.m[2][2] = cx;
+  ry.m[0][0] = cy; ry.m[0][2] = sy; ry.m[2][0] = -sy; ry.m[2][2] = cy;
+  rz.m[0][0] = cz; rz.m[0][1] = -sz; rz.m[1][0] = sz; rz.m[1][1] = cz;
+  return ry * rx * rz;
+}
+
+Mat3 Mat3::scale(Vec3 s) {
+  Mat3 r;
+  r.m[0][0] = s.x; r.m[1][1] = s.y; r.m[2][2] = s.z;
+  return r;
+}
+
+static float wrap360(float deg) {
+  float r = std::fmod(deg, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 359.9995f) r = 0;  // keep 0 rather than 360 after float noise
+  return r;
+}
+
+Vec3 Mat3::to_euler() const {
+  // Inverse of rotation(): R = Ry * Rx * Rz, so m[1][2] = -sin(x).
+  float sx = -m[1][2];
+  sx = sx > 1 ? 1 : (sx < -1 ? -1 : sx);
+  float x = std::asin(sx), y, z;
+  if (std::fabs(sx) < 0.99999f) {
+    y = std::atan2(m[0][2], m[2][2]);
+    z = std::atan2(m[1][0], m[1][1]);
+  } else {  // gimbal lock: fold Y into Z
+    y = 0;
+    z = std::atan2(-m[0][1], m[0][0]);
+  }
+  return {wrap360(x / kDeg), wrap360(y / kDeg), wrap360(z / kDeg)};
+}
+
+}  // namespace lantern

@@ -1,0 +1,67 @@
+#include "platform/engine/reflect.h"
+
+#include <map>
+
+namespace lantern {
+
+const char* to_string(Argument::Kind k) {
+  switch (k) {
+    case Argument::Kind::None: return "none";
+    case Argument::Kind::Bool: return "bool";
+    case Argument::Kind::Int: return "int";
+    case Argument::Kind::Float: return "float";
+    case Argument::Kind::Text: return "text";
+    case Argument::Kind::Object: return "object";
+    case Argument::Kind::Asset: return "asset";
+  }
+  return "?";
+}
+
+bool TypeInfo::is_a(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& f : t->fields)
+      if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OperationInfo* TypeInfo::op(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& o : t->ops)
+      if (o.name == n) return &o;
+  return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::all_fields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  std::vector<const FieldInfo*> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& f : (*it)->fields) out.push_back(&f);
+  return out;
+}
+
+namespace registry {
+static std::map<std::string, TypeInfo*, std::less<>>& table() {
+  static std::map<std::string, TypeInfo*, std::less<>> t;
+  return t;
+}
+const TypeInfo* find(std::string_view name) {
+  auto& t = table();
+  auto it = t.find(name);
+  return it == t.end() ? nullptr : it->second;
+}
+std::vector<const TypeInfo*> all() {
+  std::vector<const TypeInfo*> out;
+  for (auto& [k, v] : table()) out.push_back(v);
+  return out;
+}
+void add(TypeInfo* t) { table()[t->name] = t; }
+}  // namespace registry
+
+}  // namespace lantern

@@ -1,0 +1,182 @@
+#include "platform/engine/routine.h"
+
+#include <algorithm>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scheduler.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+namespace detail {
+static RoutineClock g_clock;
+const RoutineClock& routine_clock() { return g_clock; }
+void set_routine_clock(const RoutineClock& c) { g_clock = c; }
+
+template <WaitKind K>
+void Wait<K>::arm(RoutineEntry* e) const noexcept {
+  e->wait = K;
+  e->wake_frame = g_clock.frame;
+  if constexpr (K == WaitKind::Scaled) e->wake_time = g_clock.scaled + amount;
+  if constexpr (K == WaitKind::Real) e->wake_time = g_clock.real + amount;
+  if constexpr (K == WaitKind::Frame) e->wake_frame = g_clock.frame;
+  if constexpr (K == WaitKind::Physics) e->wake_step = g_clock.step;
+}
+template struct Wait<WaitKind::Scaled>;
+template struct Wait<WaitKind::Real>;
+template struct Wait<WaitKind::Frame>;
+template struct Wait<WaitKind::Physics>;
+}  // namespace detail
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(handle_type h) noexcept {
+  auto& p = h.promise();
+  if (p.parent) {
+    p.entry->active = p.parent;
+    return p.parent;  // continue the awaiting routine
+  }
+  p.entry->finished = true;
+  return std::noop_coroutine();
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = std::exchange(o.h_, {});
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (h_) h_.destroy();
+}
+
+std::coroutine_handle<> Routine::nest(std::coroutine_handle<> awaiting, RoutineEntry* entry) noexcept {
+  h_.promise().parent = awaiting;
+  h_.promise().entry = entry;
+  entry->active = h_;
+  entry->wait = WaitKind::None;
+  return h_;
+}
+
+void Routine::await_resume() {
+  if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+}
+
+bool RoutineHandle::running() const {
+  auto e = e_.lock();
+  return e && !e->finished && !e->stopped;
+}
+
+std::uint64_t RoutineHandle::id() const {
+  auto e = e_.lock();
+  return e ? e->id : 0;
+}
+
+RoutineScheduler::~RoutineScheduler() {
+  for (auto& e : entries_)
+    if (e->root) e->root.destroy();
+}
+
+RoutineHandle RoutineScheduler::start(Component* owner, Routine r) {
+  auto h = r.release();
+  if (!h) return {};
+  auto e = std::make_shared<RoutineEntry>();
+  e->id = next_id_++;
+  e->owner = owner;
+  e->root = h;
+  e->active = h;
+  h.promise().entry = e.get();
+  entries_.push_back(e);
+  resume(*e);  // runs up to its first wait, as the game expects
+  return RoutineHandle(e);
+}
+
+void RoutineScheduler::resume(RoutineEntry& e) {
+  e.wait = WaitKind::None;
+  e.predicate = nullptr;
+  e.async_ready = nullptr;
+  e.async_keep.reset();
+  e.running = true;
+  e.active.resume();
+  e.running = false;
+  if (e.root.done() && !e.finished) e.finished = true;
+  if (e.root.promise().error) {
+    try {
+      std::rethrow_exception(e.root.promise().error);
+    } catch (const std::exception& ex) {
+      log::exception(ex.what());
+    } catch (...) {
+      log::exception("unknown exception in a routine");
+    }
+    e.root.promise().error = nullptr;
+    e.finished = true;
+  }
+  if (e.finished) dirty_ = true;
+}
+
+void RoutineScheduler::stop(const RoutineHandle& h) {
+  if (auto e = h.entry(); e && !e->finished) {
+    e->stopped = true;
+    dirty_ = true;
+  }
+}
+
+void RoutineScheduler::stop_all(const Component* owner) {
+  for (auto& e : entries_)
+    if (e->owner == owner && !e->finished) {
+      e->stopped = true;
+      dirty_ = true;
+    }
+}
+
+void RoutineScheduler::tick_frame() {
+  const auto& now = detail::routine_clock();
+  // Index loop: routines started while resuming are appended and have
+  // already run to their first wait.
+  const std::size_t n = entries_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *entries_[i];
+    if (e.finished || e.stopped || e.running) continue;
+    // Whatever a routine waits on, it resumes on a later frame at the earliest.
+    if (e.wait != WaitKind::None && now.frame <= e.wake_frame) continue;
+    constexpr double kEps = 1e-9;  // simulated time is a sum of frame lengths
+    bool wake = false;
+    switch (e.wait) {
+      case WaitKind::Frame: wake = true; break;
+      case WaitKind::Scaled: wake = now.scaled + kEps >= e.wake_time; break;
+      case WaitKind::Real: wake = now.real + kEps >= e.wake_time; break;
+      case WaitKind::Until: wake = e.predicate && e.predicate(); break;
+      case WaitKind::Async: wake = e.async_ready && *e.async_ready; break;
+      case WaitKind::None: wake = true; break;
+      case WaitKind::Physics: break;
+    }
+    if (wake) resume(e);
+  }
+  sweep();
+}
+
+void RoutineScheduler::tick_physics() {
+  const auto& now = detail::routine_clock();
+  const std::size_t n = entries_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *entries_[i];
+    if (e.finished || e.stopped || e.running) continue;
+    if (e.wait == WaitKind::Physics && now.step > e.wake_step) resume(e);
+  }
+}
+
+void RoutineScheduler::sweep() {
+  if (!dirty_) return;
+  dirty_ = false;
+  auto keep = std::remove_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<RoutineEntry>& e) {
+    if (e->running || !(e->finished || e->stopped)) return false;
+    e->finished = true;
+    if (e->root) e->root.destroy();
+    e->root = {};
+    return true;
+  });
+  entries_.erase(keep, entries_.end());
+}
+
+}  // namespace lantern

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the timed routines of one world. Internal to the engine.
+#include <memory>
+#include <vector>
+
+#include "platform/engine/routine.h"
+
+namespace lantern {
+
+class RoutineScheduler {
+ public:
+  ~RoutineScheduler();
+  RoutineHandle start(Component* owner, Routine r);
+  void stop(const RoutineHandle& h);
+  void stop_all(const Component* owner);
+  // Resumes what waits on frames, times, conditions and async results.
+  void tick_frame();
+  // Resumes what waits on the physics step that just ran.
+  void tick_physics();
+  std::size_t count() const { return entries_.size(); }
+
+ private:
+  void resume(RoutineEntry& e);
+  void sweep();
+  std::vector<std::shared_ptr<RoutineEntry>> entries_;
+  std::uint64_t next_id_ = 1;
+  bool dirty_ = false;
+};
+
+}  // namespace lantern

@@ -1,0 +1,529 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/engine/event.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+GameObject* Scene::find_root(std::string_view name) const {
+  for (auto& r : roots_)
+    if (!r->destroying_ && r->name() == name) return r.get();
+  return nullptr;
+}
+
+World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()) {
+  scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, "DontDestroyOnLoad", -1, true)));
+  persistent_ = scenes_.back().get();
+  for (auto& p : phase_) p.reserve(1024);
+  sync_routine_clock();
+}
+
+World::~World() {
+  // Tear down without hooks reaching a half-destroyed world: scenes go first,
+  // routines (which may point at components) were stopped with them.
+  stepping_ = false;
+  while (scenes_.size() > 1) unload_now(*scenes_.front());
+  unload_now(*persistent_);
+  scenes_.clear();
+}
+
+void World::set_clock(std::unique_ptr<Clock> c) {
+  if (c) clock_ = std::move(c);
+}
+
+Scene& World::create_scene(std::string name, int index) {
+  // Keep the persistent scene last so searches visit level content first.
+  auto s = std::unique_ptr<Scene>(new Scene(*this, std::move(name), index, false));
+  Scene* raw = s.get();
+  scenes_.insert(scenes_.end() - 1, std::move(s));
+  if (!active_) active_ = raw;
+  return *raw;
+}
+
+Scene* World::find_scene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s->name() == name && !s->unloading_) return s.get();
+  return nullptr;
+}
+
+std::vector<Scene*> World::scenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (!s->unloading_) out.push_back(s.get());
+  return out;
+}
+
+void World::unload_scene(Scene& s) {
+  if (s.unloading_) return;
+  if (stepping_) {
+    s.unloading_ = true;  // hidden from searches until it goes
+    unloads_.push_back(&s);
+    return;
+  }
+  unload_now(s);
+}
+
+void World::unload_now(Scene& s) {
+  s.unloading_ = true;
+  while (!s.roots_.empty()) destroy_now(s.roots_.back().get());
+  if (active_ == &s) active_ = nullptr;
+  if (!s.persistent_) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &s; });
+    if (it != scenes_.end()) scenes_.erase(it);
+    if (!active_)
+      for (auto& o : scenes_)
+        if (!o->persistent_) {
+          active_ = o.get();
+          break;
+        }
+  } else {
+    s.unloading_ = false;
+  }
+}
+
+GameObject* World::create_object(std::string name, Scene* scene) {
+  if (!scene) scene = active_ ? active_ : &create_scene("Untitled");
+  auto o = std::unique_ptr<GameObject>(new GameObject(*this, scene, std::move(name)));
+  GameObject* raw = o.get();
+  raw->active_in_hierarchy_ = true;
+  scene->roots_.push_back(std::move(o));
+  return raw;
+}
+
+GameObject* World::create_object(std::string name, GameObject* parent) {
+  if (!parent) return create_object(std::move(name), static_cast<Scene*>(nullptr));
+  auto o = std::unique_ptr<GameObject>(new GameObject(*this, parent->scene_, std::move(name)));
+  GameObject* raw = o.get();
+  raw->parent_ = parent;
+  raw->active_in_hierarchy_ = parent->active_in_hierarchy_;
+  parent->children_.push_back(std::move(o));
+  return raw;
+}
+
+void World::dont_destroy_on_load(GameObject* o) {
+  if (!o) return;
+  GameObject* root = o;
+  while (root->parent_) root = root->parent_;
+  if (root->scene_ == persistent_ || !root->scene_) return;
+  auto& roots = root->scene_->roots_;
+  auto it = std::find_if(roots.begin(), roots.end(), [&](auto& u) { return u.get() == root; });
+  if (it == roots.end()) return;
+  auto owned = std::move(*it);
+  roots.erase(it);
+  root->set_scene_recursive(persistent_);
+  persistent_->roots_.push_back(std::move(owned));
+}
+
+// ---- life cycle -------------------------------------------------------------
+
+void World::component_attached(Component* c) {
+  if (batch_depth_ > 0) {
+    batch_.push_back(Handle<Component>(c));
+    return;
+  }
+  if (c->owner_->active_in_hierarchy_ && !c->owner_->destroying_) activate(c);
+}
+
+void World::end_construction() {
+  if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+  // Hooks may create more objects; those are handled as they come.
+  std::vector<Handle<Component>> batch;
+  batch.swap(batch_);
+  for (auto& h : batch) {
+    Component* c = h.get();
+    if (c && c->owner_->active_in_hierarchy_ && !c->destroying_ && !c->owner_->destroying_) activate(c);
+  }
+}
+
+void World::activate(Component* c) {
+  if (batch_depth_ > 0) return;  // picked up when the batch closes
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->awake();
+    // awake may deactivate the object, disable or destroy the component
+    if (c->destroying_ || !c->owner_->active_in_hierarchy_) return;
+  }
+  if (!c->enabled_ || c->live_) return;
+  c->live_ = true;
+  ++live_count_;
+  for (int p = 0; p < 3; ++p)
+    if (c->phases_ & (1 << p)) {
+      c->slot_[p] = static_cast<std::int32_t>(phase_[p].size());
+      phase_[p].push_back(c);
+    }
+  if (!c->started_) pending_start_.push_back(Handle<Component>(c));
+  c->on_enable();
+}
+
+void World::deactivate(Component* c) {
+  if (!c->live_) return;
+  c->live_ = false;
+  --live_count_;
+  for (int p = 0; p < 3; ++p)
+    if (c->slot_[p] >= 0) {
+      phase_[p][static_cast<std::size_t>(c->slot_[p])] = nullptr;
+      c->slot_[p] = -1;
+      phase_holes_ = true;
+    }
+  c->on_disable();
+}
+
+void World::object_activation_changed(GameObject& o, bool now_active) {
+  // Index loops: hooks may add components to this object.
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (c->destroying_) continue;
+    if (now_active) {
+      activate(c);
+    } else {
+      routines_.stop_all(c);
+      deactivate(c);
+    }
+    if (!o.active_in_hierarchy_ && now_active) break;  // a hook deactivated it again
+  }
+}
+
+void World::run_pending_starts() {
+  // Starts may enable further components; they join this same pass.
+  for (std::size_t i = 0; i < pending_start_.size(); ++i) {
+    Component* c = pending_start_[i].get();
+    if (!c || c->started_ || !c->live_) continue;
+    c->started_ = true;
+    c->start();
+  }
+  // Components that were disabled before their start stay listed for later.
+  std::erase_if(pending_start_, [](const Handle<Component>& h) {
+    Component* c = h.get();
+    return !c || c->started_;
+  });
+}
+
+void World::run_phase(int phase) {
+  auto& list = phase_[phase];
+  // Components enabled during the pass wait for the next one, as their start
+  // has not run yet.
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_) continue;
+    switch (phase) {
+      case 0: c->update(); break;
+      case 1: c->fixed_update(); break;
+      default: c->late_update(); break;
+    }
+  }
+}
+
+void World::compact_phases() {
+  if (!phase_holes_) return;
+  phase_holes_ = false;
+  for (int p = 0; p < 3; ++p) {
+    auto& list = phase_[p];
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      if (!list[r]) continue;
+      list[r]->slot_[p] = static_cast<std::int32_t>(w);
+      list[w++] = list[r];
+    }
+    list.resize(w);
+  }
+}
+
+// ---- the frame --------------------------------------------------------------
+
+void World::sync_routine_clock() {
+  detail::set_routine_clock({time_.time_, time_.unscaled_time_, time_.frame_count_, time_.physics_steps_});
+}
+
+void World::step() {
+  stepping_ = true;
+  const double real = clock_->next_frame(time_.target_frame_rate_);
+  const float dt_real = static_cast<float>(std::min<double>(real, time_.maximum_delta_time_));
+  ++time_.frame_count_;
+  time_.unscaled_delta_time_ = dt_real;
+  time_.delta_time_ = dt_real * time_.time_scale_;
+  time_.unscaled_time_ += dt_real;
+  time_.time_ += static_cast<double>(dt_real) * time_.time_scale_;
+  sync_routine_clock();
+
+  for (auto* s : systems_) s->frame_begin(*this);
+  run_pending_starts();
+
+  // Fixed steps follow scaled time; time scale 0 runs none.
+  accumulator_ += static_cast<double>(dt_real) * time_.time_scale_;
+  const double fixed = time_.fixed_delta_time_;
+  constexpr double kEps = 1e-9;
+  while (accumulator_ + kEps >= fixed) {
+    accumulator_ -= fixed;
+    time_.in_fixed_step_ = true;
+    run_phase(1);
+    for (auto* s : systems_) s->physics_step(*this, time_.fixed_delta_time_);
+    ++time_.physics_steps_;
+    sync_routine_clock();
+    routines_.tick_physics();
+    time_.in_fixed_step_ = false;
+    run_pending_starts();
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+
+  run_phase(0);
+  routines_.tick_frame();
+  process_invokes();
+  run_phase(2);
+  process_destroys();
+  compact_phases();
+  for (auto* s : systems_) s->frame_end(*this);
+  stepping_ = false;
+}
+
+void World::run_seconds(double seconds) {
+  const bool scaled = time_.time_scale_ > 0;
+  const double start = scaled ? time_.time_ : time_.unscaled_time_;
+  while ((scaled ? time_.time_ : time_.unscaled_time_) - start + 1e-9 < seconds) step();
+}
+
+void World::remove_system(WorldSystem* s) { std::erase(systems_, s); }
+
+// ---- delayed calls ----------------------------------------------------------
+
+void World::invoke(Component* c, std::string_view operation, float delay) {
+  if (!c->type().op(operation)) {
+    log::error("Invoke: {0} has no operation '{1}'", c->type().name, std::string(operation));
+    return;
+  }
+  invokes_.push_back({Handle<Component>(c), std::string(operation), time_.time_ + std::max(0.0f, delay)});
+}
+
+void World::cancel_invokes(const Component* c) {
+  std::erase_if(invokes_, [&](const Invocation& i) { return i.target.get() == c; });
+}
+
+bool World::is_invoking(const Component* c) const {
+  return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) { return i.target.get() == c; });
+}
+
+void World::process_invokes() {
+  if (invokes_.empty()) return;
+  // Calls made now may queue more; those wait for their own time.
+  std::vector<Invocation> due;
+  std::erase_if(invokes_, [&](Invocation& i) {
+    if (!i.target) return true;
+    if (i.due > time_.time_ + 1e-9) return false;
+    due.push_back(std::move(i));
+    return true;
+  });
+  for (auto& i : due) {
+    Component* c = i.target.get();
+    // Like the engine the game was made for: a delayed call reaches a
+    // component whose object is inactive only if it is still enabled.
+    if (!c || !c->enabled_) continue;
+    if (const OperationInfo* op = c->type().op(i.operation)) op->call(*c, Argument::none());
+  }
+}
+
+// ---- destruction ------------------------------------------------------------
+
+void World::destroy(GameObject* o, float delay) {
+  if (!o) return;
+  destroys_.push_back({Handle<Object>(o), time_.time_ + std::max(0.0f, delay), true});
+}
+
+void World::destroy(Component* c, float delay) {
+  if (!c) return;
+  destroys_.push_back({Handle<Object>(c), time_.time_ + std::max(0.0f, delay), false});
+}
+
+void World::process_destroys() {
+  for (std::size_t i = 0; i < unloads_.size(); ++i) unload_now(*unloads_[i]);
+  unloads_.clear();
+  if (destroys_.empty()) return;
+  std::vector<Pending> due;
+  std::erase_if(destroys_, [&](Pending& p) {
+    if (!p.target) return true;
+    if (p.due > time_.time_ + 1e-9) return false;
+    due.push_back(std::move(p));
+    return true;
+  });
+  for (auto& p : due) {
+    Object* o = p.target.get();
+    if (!o) continue;
+    if (p.is_object) destroy_now(static_cast<GameObject*>(o));
+    else destroy_now(static_cast<Component*>(o));
+  }
+}
+
+void World::destroy_now(Component* c) {
+  if (c->destroying_) return;
+  routines_.stop_all(c);
+  cancel_invokes(c);
+  deactivate(c);
+  c->destroying_ = true;
+  if (c->awoken_) c->on_destroy();
+  GameObject* o = c->owner_;
+  auto it = std::find_if(o->components_.begin(), o->components_.end(), [&](auto& u) { return u.get() == c; });
+  if (it != o->components_.end()) o->components_.erase(it);
+}
+
+void World::destroy_now(GameObject* root) {
+  if (root->destroying_) return;
+  // Gather the tree, parents before children.
+  std::vector<GameObject*> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (auto& ch : tree[i]->children_) tree.push_back(ch.get());
+  for (auto* o : tree) o->destroying_ = true;
+  for (auto* o : tree)
+    for (auto& c : o->components_) {
+      routines_.stop_all(c.get());
+      cancel_invokes(c.get());
+      deactivate(c.get());
+    }
+  for (auto* o : tree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      c->destroying_ = true;
+      if (c->awoken_) c->on_destroy();
+    }
+  for (auto* o : tree) o->active_in_hierarchy_ = false;
+  // Release ownership; the destructors mark every handle dead.
+  std::unique_ptr<GameObject> owned;
+  auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == root; });
+    if (it != v.end()) {
+      owned = std::move(*it);
+      v.erase(it);
+    }
+  };
+  if (root->parent_) take(root->parent_->children_);
+  else if (root->scene_) take(root->scene_->roots_);
+}
+
+// ---- search -----------------------------------------------------------------
+
+void World::visit_objects(bool include_inactive, const std::function<bool(GameObject&)>& f) const {
+  for (auto& s : scenes_) {
+    if (s->unloading_) continue;
+    for (auto& r : s->roots_)
+      if (!r->visit_tree_impl(include_inactive, [&](const GameObject& o) { return f(const_cast<GameObject&>(o)); }))
+        return;
+  }
+}
+
+void World::visit_components(bool include_inactive, const std::function<bool(Component&)>& f) const {
+  visit_objects(include_inactive, [&](GameObject& o) {
+    for (auto& c : o.components_) {
+      if (c->destroying_) continue;
+      if (!include_inactive && !c->enabled_) continue;
+      if (!f(*c)) return false;
+    }
+    return true;
+  });
+}
+
+GameObject* World::find(std::string_view name) const {
+  const auto slash = name.find('/');
+  GameObject* found = nullptr;
+  if (slash == std::string_view::npos) {
+    visit_objects(false, [&](GameObject& o) {
+      if (o.name() == name) found = &o;
+      return found == nullptr;
+    });
+    return found;
+  }
+  const std::string_view head = name.substr(0, slash);
+  for (auto* s : scenes())
+    for (auto& r : s->roots_)
+      if (r->active_in_hierarchy_ && r->name() == head)
+        if (auto* c = r->find_child(name.substr(slash + 1)); c && c->active_in_hierarchy_) return c;
+  return nullptr;
+}
+
+// ---- copies -----------------------------------------------------------------
+
+namespace {
+using RemapTable = std::map<const Object*, Object*>;
+
+Object* remapped(const RemapTable& t, Object* o) {
+  auto it = t.find(o);
+  return it == t.end() ? o : it->second;
+}
+
+void remap_value(const FieldInfo& f, void* addr, const RemapTable& t) {
+  switch (f.kind) {
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef: {
+      auto* h = static_cast<HandleBase*>(addr);
+      if (Object* o = h->get_object()) h->reset_object(remapped(t, o));
+      break;
+    }
+    case FieldKind::Event: {
+      auto* e = static_cast<Event*>(addr);
+      for (auto& call : e->persistent_calls())
+        if (Object* o = call.target.get()) call.target.reset(remapped(t, o));
+      break;
+    }
+    case FieldKind::List: {
+      const std::size_t n = f.list_size(addr);
+      for (std::size_t i = 0; i < n; ++i) remap_value(*f.element, f.list_at(addr, i), t);
+      break;
+    }
+    case FieldKind::Struct:
+      for (const FieldInfo* sf : f.ref_type->all_fields()) remap_value(*sf, sf->address(addr), t);
+      break;
+    default: break;
+  }
+}
+}  // namespace
+
+GameObject* World::instantiate(const GameObject& original, GameObject* parent, Scene* scene) {
+  begin_construction();
+  RemapTable table;
+  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  std::function<GameObject*(const GameObject&, GameObject*)> copy_tree = [&](const GameObject& src, GameObject* dst_parent) {
+    GameObject* o = dst_parent ? create_object(src.name(), dst_parent) : create_object(src.name(), scene ? scene : active_);
+    o->tag_ = src.tag_;
+    o->local_position_ = src.local_position_;
+    o->local_euler_ = src.local_euler_;
+    o->local_scale_ = src.local_scale_;
+    o->active_self_ = src.active_self_;
+    o->active_in_hierarchy_ = (dst_parent ? dst_parent->active_in_hierarchy_ : true) && src.active_self_;
+    table[&src] = o;
+    pairs.emplace_back(&src, o);
+    for (auto& ch : src.children_)
+      if (!ch->destroying_) copy_tree(*ch, o);
+    return o;
+  };
+  GameObject* root = copy_tree(original, parent);
+  if (!parent) {
+    // Keep the original's place in the world.
+    root->local_position_ = original.position();
+    root->local_euler_ = original.euler();
+    root->local_scale_ = original.lossy_scale();
+  }
+  root->set_name(original.name() + "(Clone)");
+  std::vector<std::pair<Component*, const TypeInfo*>> made;
+  for (auto& [src, dst] : pairs)
+    for (auto& c : src->components_) {
+      if (c->destroying_) continue;
+      const TypeInfo& type = c->type();
+      if (!type.copy) {
+        log::error("Instantiate: component {0} on '{1}' cannot be copied", type.name, src->path());
+        continue;
+      }
+      std::unique_ptr<Object> o = type.copy(*c);
+      auto* copy = static_cast<Component*>(o.release());
+      table[c.get()] = copy;
+      dst->attach(std::unique_ptr<Component>(copy), type.phases);
+      made.emplace_back(copy, &type);
+    }
+  for (auto& [c, type] : made) {
+    void* self = type->self(*c);
+    for (const FieldInfo* f : type->all_fields()) remap_value(*f, f->address(self), table);
+  }
+  end_construction();
+  return root;
+}
+
+}  // namespace lantern

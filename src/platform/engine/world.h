@@ -1,0 +1,190 @@
+#pragma once
+// The running game: loaded scenes, the frame loop and the services every
+// component reaches (time, routines, delayed calls, deferred destruction).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/time.h"
+
+namespace lantern {
+
+class World;
+
+// Back-ends hook into the frame: input and UI at its start, physics after each
+// fixed step's fixed_update, rendering at its end.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void frame_begin(World&) {}
+  virtual void physics_step(World&, float step) {}
+  virtual void frame_end(World&) {}
+};
+
+class Scene {
+ public:
+  const std::string& name() const { return name_; }
+  int index() const { return index_; }
+  World& world() const { return *world_; }
+  bool is_persistent() const { return persistent_; }
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  GameObject* find_root(std::string_view name) const;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  Scene(World& w, std::string n, int index, bool persistent)
+      : world_(&w), name_(std::move(n)), index_(index), persistent_(persistent) {}
+  World* world_;
+  std::string name_;
+  int index_;
+  bool persistent_;
+  bool unloading_ = false;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+};
+
+class World {
+ public:
+  explicit World(std::unique_ptr<Clock> clock = nullptr);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  void set_clock(std::unique_ptr<Clock> c);
+
+  // Scenes. Objects marked to survive scene switches move to the persistent
+  // scene, which is never unloaded.
+  Scene& create_scene(std::string name, int index = -1);
+  Scene& persistent_scene() { return *persistent_; }
+  Scene* active_scene() const { return active_; }
+  void set_active_scene(Scene& s) { active_ = &s; }
+  Scene* find_scene(std::string_view name) const;
+  std::vector<Scene*> scenes() const;  // loaded scenes, persistent one last
+  // Destroys the scene's objects (disable, then destroy hooks): at the end of
+  // the frame when called during a frame, else at once.
+  void unload_scene(Scene& s);
+
+  // Objects.
+  GameObject* create_object(std::string name, Scene* scene = nullptr);
+  GameObject* create_object(std::string name, GameObject* parent);
+  // A copy of the tree under `original`; references inside the copy point into
+  // the copy. Components of unregistered types are not copied (logged).
+  GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr, Scene* scene = nullptr);
+  // Deferred to the end of the frame (or `delay` scaled seconds later).
+  void destroy(GameObject* o, float delay = 0);
+  void destroy(Component* c, float delay = 0);
+  void dont_destroy_on_load(GameObject* o);
+
+  // Searches all loaded scenes, persistent one included.
+  template <class T>
+  T* find_object_of_type(bool include_inactive = false) const {
+    T* found = nullptr;
+    visit_components(include_inactive, [&](Component& c) {
+      if (!found) found = dynamic_cast<T*>(&c);
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
+    std::vector<T*> out;
+    visit_components(include_inactive, [&](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  // An active object by name, or by path "Parent/Child".
+  GameObject* find(std::string_view name_or_path) const;
+  void visit_components(bool include_inactive, const std::function<bool(Component&)>& f) const;
+  void visit_objects(bool include_inactive, const std::function<bool(GameObject&)>& f) const;
+
+  // While a construction batch is open, creation hooks wait; closing the
+  // outermost batch runs awake and on_enable for everything created in it,
+  // in creation order (scene loads and copies: references are set first).
+  void begin_construction() { ++batch_depth_; }
+  void end_construction();
+
+  // One frame: input, physics steps through the accumulator, update, routines
+  // and delayed calls, late update, deferred destruction, rendering.
+  void step();
+  void run_frames(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  // Steps until at least `seconds` of scaled time (or real time while the time
+  // scale is 0) have passed.
+  void run_seconds(double seconds);
+
+  void add_system(WorldSystem* s) { systems_.push_back(s); }
+  void remove_system(WorldSystem* s);
+  template <class T>
+  T* system() const {
+    for (auto* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
+
+  RoutineScheduler& routines() { return routines_; }
+  void invoke(Component* c, std::string_view operation, float delay);
+  void cancel_invokes(const Component* c);
+  bool is_invoking(const Component* c) const;
+
+  std::size_t live_component_count() const { return live_count_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  void component_attached(Component* c);
+  void activate(Component* c);
+  void deactivate(Component* c);
+  void object_activation_changed(GameObject& o, bool now_active);
+  void run_pending_starts();
+  void run_phase(int phase);
+  void compact_phases();
+  void process_invokes();
+  void process_destroys();
+  void unload_now(Scene& s);
+  void destroy_now(GameObject* o);
+  void destroy_now(Component* c);
+  void sync_routine_clock();
+
+  struct Pending {
+    Handle<Object> target;
+    double due;
+    bool is_object;
+  };
+  struct Invocation {
+    Handle<Component> target;
+    std::string operation;
+    double due;
+  };
+
+  Time time_;
+  std::unique_ptr<Clock> clock_;
+  double accumulator_ = 0;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* persistent_ = nullptr;
+  Scene* active_ = nullptr;
+  std::vector<Component*> phase_[3];
+  bool phase_holes_ = false;
+  std::vector<Handle<Component>> pending_start_;
+  std::vector<Handle<Component>> batch_;
+  int batch_depth_ = 0;
+  std::vector<Pending> destroys_;
+  std::vector<Invocation> invokes_;
+  std::vector<Scene*> unloads_;
+  RoutineScheduler routines_;
+  std::vector<WorldSystem*> systems_;
+  std::size_t live_count_ = 0;
+  bool stepping_ = false;
+};
+
+}  // namespace lantern

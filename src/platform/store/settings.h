@@ -1,0 +1,43 @@
+#pragma once
+// The persistent key-value settings store: integers, floats and texts by key,
+// kept in "settings.json" in the data folder. A key holds one kind at a time;
+// reading it as another kind gives the default.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace lantern {
+
+class Settings {
+ public:
+  explicit Settings(std::filesystem::path file);
+
+  int get_int(std::string_view key, int fallback = 0) const;
+  float get_float(std::string_view key, float fallback = 0) const;
+  std::string get_string(std::string_view key, std::string_view fallback = {}) const;
+  void set_int(std::string_view key, int v);
+  void set_float(std::string_view key, float v);
+  void set_string(std::string_view key, std::string_view v);
+  bool has_key(std::string_view key) const;
+  void delete_key(std::string_view key);
+  void delete_all();
+  // Writes the store atomically. False (logged) when it cannot.
+  bool save();
+  const std::filesystem::path& file() const { return file_; }
+  std::size_t size() const { return values_.size(); }
+
+  // The process-wide store, in the data folder.
+  static Settings& global();
+  // Points the process-wide store at another file (tests, --data-dir).
+  static void reset_global(std::filesystem::path file);
+
+ private:
+  void load();
+  using Value = std::variant<int, float, std::string>;
+  std::filesystem::path file_;
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace lantern
