@@ -53,6 +53,8 @@ CallbackList EventStatic::changeState;
 LANTERN_REGISTER(GameEvent) {
   t.field("Description", &GameEvent::Description);
   t.op("Invoke", &GameEvent::Invoke);
+  t.op("RegisterListener", &GameEvent::RegisterListener);
+  t.op("UnregisterListener", &GameEvent::UnregisterListener);
 }
 
 void GameEvent::Invoke() {
