@@ -123,6 +123,9 @@ class World {
   void run_seconds(double seconds);
 
   void add_system(WorldSystem* s) { systems_.push_back(s); }
+  // Adds a system the world owns; it outlives every scene (so components can
+  // still reach it from their disable and destroy hooks) and goes with the world.
+  WorldSystem* adopt_system(std::unique_ptr<WorldSystem> s);
   void remove_system(WorldSystem* s);
   template <class T>
   T* system() const {
@@ -183,6 +186,7 @@ class World {
   std::vector<Scene*> unloads_;
   RoutineScheduler routines_;
   std::vector<WorldSystem*> systems_;
+  std::vector<std::unique_ptr<WorldSystem>> owned_systems_;
   std::size_t live_count_ = 0;
   bool stepping_ = false;
 };
