@@ -126,6 +126,15 @@ class World {
   // Adds a system the world owns; it outlives every scene (so components can
   // still reach it from their disable and destroy hooks) and goes with the world.
   WorldSystem* adopt_system(std::unique_ptr<WorldSystem> s);
+  // The system of type T, made as T(world) and adopted on first use.
+  template <class T>
+  T& ensure_system() {
+    if (T* t = system<T>()) return *t;
+    auto made = std::make_unique<T>(*this);
+    T& ref = *made;
+    adopt_system(std::move(made));
+    return ref;
+  }
   void remove_system(WorldSystem* s);
   template <class T>
   T* system() const {
