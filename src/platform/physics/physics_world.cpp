@@ -490,10 +490,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
 
 // ---- PhysicsWorld -----------------------------------------------------------
 
-PhysicsWorld& PhysicsWorld::of(World& w) {
-  if (auto* p = w.system<PhysicsWorld>()) return *p;
-  return *static_cast<PhysicsWorld*>(w.adopt_system(std::make_unique<PhysicsWorld>(w)));
-}
+PhysicsWorld& PhysicsWorld::of(World& w) { return w.ensure_system<PhysicsWorld>(); }
 
 PhysicsWorld::PhysicsWorld(World& w) : impl_(std::make_unique<Impl>(w)) {}
 

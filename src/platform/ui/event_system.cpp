@@ -55,10 +55,7 @@ void draw_order(GameObject& o, int& counter, std::vector<std::pair<Graphic*, int
 }
 }  // namespace
 
-EventSystem& EventSystem::of(World& w) {
-  if (auto* e = w.system<EventSystem>()) return *e;
-  return *static_cast<EventSystem*>(w.adopt_system(std::make_unique<EventSystem>(w)));
-}
+EventSystem& EventSystem::of(World& w) { return w.ensure_system<EventSystem>(); }
 
 // Input first, so its frame state is ready when this system reads it.
 EventSystem::EventSystem(World& w) : world_(&w), input_(&Input::of(w)) {

@@ -7,10 +7,7 @@
 
 namespace lantern {
 
-Input& Input::of(World& w) {
-  if (auto* i = w.system<Input>()) return *i;
-  return *static_cast<Input*>(w.adopt_system(std::make_unique<Input>(w)));
-}
+Input& Input::of(World& w) { return w.ensure_system<Input>(); }
 
 bool Input::within_screen(Vec2 p) {
   const Screen& s = Screen::main();
