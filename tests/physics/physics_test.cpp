@@ -98,6 +98,24 @@ TEST_F(PhysicsFixture, TriggerBeginStayEndFollowsMovesByCode) {
   EXPECT_EQ(PhysicsWorld::of(w).trigger_contact_count(), 0u);
 }
 
+// A trigger on a child rides its parent's body; the body's object hears its
+// contacts too.
+TEST_F(PhysicsFixture, ChildColliderRidesTheBodyAbove) {
+  box("Zone", {0, 0}, {2, 2}, false, "Zone");
+  GameObject* p = walker({10, 0});
+  GameObject* feet = w.create_object("Feet", p);
+  feet->set_local_position({0, -1, 0});
+  feet->add_component<BoxCollider2D>()->set_trigger(true);
+  feet->add_component<ContactLog>()->out = &log;
+  EXPECT_EQ(feet->get_component<BoxCollider2D>()->attached_rigidbody(), p->get_component<Rigidbody2D>());
+  steps(1);
+  EXPECT_TRUE(take().empty());
+  p->set_position({0, 2.2f, 0});  // the walker clears the zone, its feet do not
+  steps(1);
+  EXPECT_EQ(take(), (Strings{"Zone>enter:Feet/Untagged", "Feet>enter:Zone/Zone", "Walker>enter:Zone/Zone"}));
+  EXPECT_EQ(PhysicsWorld::of(w).overlap_point({0, 1.2f})->game_object(), feet);
+}
+
 TEST_F(PhysicsFixture, NoContactWithoutAMovingBodyOrATrigger) {
   box("A", {0, 0}, {2, 2}, true);
   box("B", {0.5f, 0, 0}, {2, 2}, false);  // two colliders standing alone
@@ -131,6 +149,15 @@ TEST_F(PhysicsFixture, ContactEndsCleanlyWhenASideGoes) {
   zone->get_component<BoxCollider2D>()->set_enabled(false);
   EXPECT_EQ(take(), (Strings{"Zone>exit:Walker/Player", "Walker>exit:Zone/Zone"}));
   zone->get_component<BoxCollider2D>()->set_enabled(true);
+  steps(1);
+  ASSERT_EQ(take().size(), 2u);
+
+  // A body that stops being simulated leaves at the next step.
+  auto* body = p->get_component<Rigidbody2D>();
+  body->set_simulated(false);
+  steps(1);
+  EXPECT_EQ(take(), (Strings{"Zone>exit:Walker/Player", "Walker>exit:Zone/Zone"}));
+  body->set_simulated(true);
   steps(1);
   ASSERT_EQ(take().size(), 2u);
 

@@ -80,11 +80,14 @@ struct InputFixture : ::testing::Test {
 };
 
 TEST_F(InputFixture, ButtonsAndKeysHaveOneStatePerFrame) {
+  w.step();
+  EXPECT_FALSE(in.pointer_present());  // no pointer until one is reported
   in.pointer_button(0, true, {10, 20});
   w.step();
   EXPECT_TRUE(in.button_down(0));
   EXPECT_TRUE(in.button_held(0));
   EXPECT_FALSE(in.button_up(0));
+  EXPECT_TRUE(in.pointer_present());
   EXPECT_EQ(in.pointer_position(), (Vec2{10, 20}));
   w.step();
   EXPECT_FALSE(in.button_down(0));

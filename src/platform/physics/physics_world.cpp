@@ -17,7 +17,9 @@ namespace lantern {
 namespace {
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 constexpr float kMinHalf = 0.0005f;   // Box2D needs a shape with some area
-constexpr float kSame = 1e-5f;        // below this a recomputed shape counts as unchanged
+// A recomputed shape closer than this to the current one keeps the current
+// one: float noise from far-off positions must not rebuild shapes every step.
+constexpr float kSame = 1e-3f;
 constexpr float kLongRay = 1.0e5f;    // "infinite" rays end here
 
 b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }

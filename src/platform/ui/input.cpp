@@ -14,7 +14,7 @@ bool Input::within_screen(Vec2 p) {
   return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(s.width()) && p.y < static_cast<float>(s.height());
 }
 
-bool Input::pointer_present() const { return !touch_driven_ || !touches_.empty(); }
+bool Input::pointer_present() const { return seen_ && (!touch_driven_ || !touches_.empty()); }
 
 namespace {
 bool has(const std::vector<std::string>& v, std::string_view n) { return std::find(v.begin(), v.end(), n) != v.end(); }
@@ -68,6 +68,7 @@ void Input::press(int b, bool down) {
 }
 
 bool Input::apply(const Pending& p) {
+  if (p.kind != Pending::Key) seen_ = true;
   switch (p.kind) {
     case Pending::Move:
       pointer_ = p.pos;

@@ -39,7 +39,8 @@ class Input : public InputSink, public WorldSystem {
 
   // ---- the frame's state ----
   Vec2 pointer_position() const { return pointer_; }
-  // False while touch drives the pointer and no finger is down.
+  // False before any pointer or touch event, and while touch drives the
+  // pointer and no finger is down.
   bool pointer_present() const;
   // Buttons: 0 primary, 1 secondary, 2 middle.
   bool button_down(int b) const { return valid(b) && down_[b]; }
@@ -85,6 +86,7 @@ class Input : public InputSink, public WorldSystem {
   std::vector<Pending> pending_;
   Vec2 pointer_;
   bool touch_driven_ = false;
+  bool seen_ = false;
   int pointer_finger_ = -1;
   std::array<bool, kButtons> down_{}, held_{}, up_{};
   std::vector<Touch> touches_;
