@@ -39,6 +39,8 @@ World::~World() {
   while (scenes_.size() > 1) unload_now(*scenes_.front());
   unload_now(*persistent_);
   scenes_.clear();
+  systems_.clear();
+  while (!owned_systems_.empty()) owned_systems_.pop_back();  // newest first
 }
 
 void World::set_clock(std::unique_ptr<Clock> c) {
@@ -303,6 +305,14 @@ void World::run_seconds(double seconds) {
 }
 
 void World::remove_system(WorldSystem* s) { std::erase(systems_, s); }
+
+WorldSystem* World::adopt_system(std::unique_ptr<WorldSystem> s) {
+  WorldSystem* raw = s.get();
+  if (!raw) return nullptr;
+  owned_systems_.push_back(std::move(s));
+  add_system(raw);
+  return raw;
+}
 
 // ---- delayed calls ----------------------------------------------------------
 
