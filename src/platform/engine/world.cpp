@@ -14,7 +14,17 @@ GameObject* Scene::find_root(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+std::vector<World*>& live_worlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+}  // namespace
+
+World* World::current() { return live_worlds().empty() ? nullptr : live_worlds().back(); }
+
 World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()) {
+  live_worlds().push_back(this);
   scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, "DontDestroyOnLoad", -1, true)));
   persistent_ = scenes_.back().get();
   for (auto& p : phase_) p.reserve(1024);
@@ -22,6 +32,7 @@ World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : s
 }
 
 World::~World() {
+  std::erase(live_worlds(), this);
   // Tear down without hooks reaching a half-destroyed world: scenes go first,
   // routines (which may point at components) were stopped with them.
   stepping_ = false;

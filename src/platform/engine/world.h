@@ -52,6 +52,10 @@ class World {
  public:
   explicit World(std::unique_ptr<Clock> clock = nullptr);
   ~World();
+  // The world the game runs in: the most recently created one still alive
+  // (none while the last one is being torn down). Process-wide accessors
+  // that search the loaded scenes start from it.
+  static World* current();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
