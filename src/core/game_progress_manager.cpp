@@ -1,6 +1,7 @@
 #include "core/game_progress_manager.h"
 
 #include "core/core_links.h"
+#include "core/designer_flag.h"
 #include "core/main_game_controller.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -13,23 +14,17 @@ Handle<GameProgressManager> GameProgressManager::_Manager;
 
 LANTERN_REGISTER(GameProgressManager) {
   t.field("autosavefilename", &GameProgressManager::autosavefilename);
-  // Every flag is a designer field and has a designer-callable setter.
-  auto flag = [&t](const char* name, bool GameProgressManager::*member) {
-    t.field(name, member);
-    t.op(std::string("set_") + name, Argument::Kind::Bool,
-         [member](GameProgressManager& m, const Argument& a) { m.*member = a.b; });
-  };
-  flag("IsDev", &GameProgressManager::IsDev);
-  flag("IsAds", &GameProgressManager::IsAds);
-  flag("IsDiscrod", &GameProgressManager::IsDiscrod);
-  flag("IsOldVersion", &GameProgressManager::IsOldVersion);
-  flag("IsTemp", &GameProgressManager::IsTemp);
-  flag("ServerData", &GameProgressManager::ServerData);
-  flag("IsPause", &GameProgressManager::IsPause);
-  flag("IsTouch", &GameProgressManager::IsTouch);
-  flag("IsLoading", &GameProgressManager::IsLoading);
-  flag("IsTimeLine", &GameProgressManager::IsTimeLine);
-  flag("IsBlockInventar", &GameProgressManager::IsBlockInventar);
+  designer_flag(t, "IsDev", &GameProgressManager::IsDev);
+  designer_flag(t, "IsAds", &GameProgressManager::IsAds);
+  designer_flag(t, "IsDiscrod", &GameProgressManager::IsDiscrod);
+  designer_flag(t, "IsOldVersion", &GameProgressManager::IsOldVersion);
+  designer_flag(t, "IsTemp", &GameProgressManager::IsTemp);
+  designer_flag(t, "ServerData", &GameProgressManager::ServerData);
+  designer_flag(t, "IsPause", &GameProgressManager::IsPause);
+  designer_flag(t, "IsTouch", &GameProgressManager::IsTouch);
+  designer_flag(t, "IsLoading", &GameProgressManager::IsLoading);
+  designer_flag(t, "IsTimeLine", &GameProgressManager::IsTimeLine);
+  designer_flag(t, "IsBlockInventar", &GameProgressManager::IsBlockInventar);
   t.op("Init", &GameProgressManager::Init);
   t.op("SetFileName", &GameProgressManager::SetFileName);
   t.op("LoadLevel", &GameProgressManager::LoadLevel);

@@ -1,6 +1,7 @@
 #include "core/main_game_controller.h"
 
 #include "core/core_links.h"
+#include "core/designer_flag.h"
 #include "core/game_progress_manager.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -17,15 +18,10 @@ LANTERN_REGISTER(MainGameController) {
   t.field("onDevMode", &MainGameController::onDevMode);
   t.field("onInternetDisable", &MainGameController::onInternetDisable);
   t.field("onInternetEnable", &MainGameController::onInternetEnable);
-  auto flag = [&t](const char* name, bool MainGameController::*member) {
-    t.field(name, member);
-    t.op(std::string("set_") + name, Argument::Kind::Bool,
-         [member](MainGameController& c, const Argument& a) { c.*member = a.b; });
-  };
-  flag("IsShowOption", &MainGameController::IsShowOption);
-  flag("IsShowMenu", &MainGameController::IsShowMenu);
-  flag("IsMusic", &MainGameController::IsMusic);
-  flag("IsSound", &MainGameController::IsSound);
+  designer_flag(t, "IsShowOption", &MainGameController::IsShowOption);
+  designer_flag(t, "IsShowMenu", &MainGameController::IsShowMenu);
+  designer_flag(t, "IsMusic", &MainGameController::IsMusic);
+  designer_flag(t, "IsSound", &MainGameController::IsSound);
   t.op("LoadUserData", &MainGameController::LoadUserData);
   t.op("OnStaticLoad", &MainGameController::OnStaticLoad);
   t.op("NoInternerData", &MainGameController::NoInternerData);
