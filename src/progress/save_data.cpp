@@ -37,14 +37,46 @@ std::string text_or_null(const SaveText& t) { return t ? *t : std::string("null"
 
 // --- StateMap ---------------------------------------------------------------
 
+namespace {
+std::size_t hash_of(std::string_view s) { return std::hash<std::string_view>()(s); }
+}  // namespace
+
+int StateMap::lookup(std::string_view key) const {
+  if (index_.empty()) return -1;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t b = hash_of(key) & mask;; b = (b + 1) & mask) {
+    const int slot = index_[b];
+    if (slot < 0) return -1;
+    if (slots_[static_cast<std::size_t>(slot)].entry.key == key) return slot;
+  }
+}
+
+void StateMap::rebuild_index(std::size_t buckets) {
+  index_.assign(buckets, -1);
+  const std::size_t mask = buckets - 1;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i].used) continue;
+    std::size_t b = hash_of(slots_[i].entry.key) & mask;
+    while (index_[b] >= 0) b = (b + 1) & mask;
+    index_[b] = static_cast<int>(i);
+  }
+}
+
+void StateMap::reserve(std::size_t n) {
+  slots_.reserve(n);
+  std::size_t buckets = 16;
+  while (buckets < 2 * n) buckets *= 2;
+  if (buckets > index_.size()) rebuild_index(buckets);
+}
+
 const SaveText* StateMap::find(std::string_view key) const {
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &slots_[static_cast<std::size_t>(it->second)].entry.value;
+  const int slot = lookup(key);
+  return slot < 0 ? nullptr : &slots_[static_cast<std::size_t>(slot)].entry.value;
 }
 
 SaveText* StateMap::find(std::string_view key) {
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &slots_[static_cast<std::size_t>(it->second)].entry.value;
+  const int slot = lookup(key);
+  return slot < 0 ? nullptr : &slots_[static_cast<std::size_t>(slot)].entry.value;
 }
 
 void StateMap::set(const std::string& key, SaveText value) {
@@ -69,15 +101,20 @@ void StateMap::set(const std::string& key, SaveText value) {
   s.entry.value = std::move(value);
   s.used = true;
   s.next_free = -1;
-  index_.emplace(key, slot);
   ++version_;
+  if (2 * size() > index_.size()) {
+    rebuild_index(std::max<std::size_t>(16, index_.size() * 2));
+  } else {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t b = hash_of(key) & mask;
+    while (index_[b] >= 0) b = (b + 1) & mask;
+    index_[b] = slot;
+  }
 }
 
 bool StateMap::remove(std::string_view key) {
-  auto it = index_.find(key);
-  if (it == index_.end()) return false;
-  const int slot = it->second;
-  index_.erase(it);
+  const int slot = lookup(key);
+  if (slot < 0) return false;
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   s.used = false;
   s.entry = Entry{};
@@ -85,13 +122,14 @@ bool StateMap::remove(std::string_view key) {
   free_list_ = slot;
   ++free_count_;
   ++version_;
+  rebuild_index(index_.size());
   return true;
 }
 
 void StateMap::clear() {
   if (slots_.empty()) return;
   slots_.clear();
-  index_.clear();
+  index_.clear();  // buckets are counted by hash_size_, which stays
   free_list_ = -1;
   free_count_ = 0;
   ++version_;

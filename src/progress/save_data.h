@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace lantern {
@@ -51,6 +50,7 @@ class StateMap {
   int version() const { return version_; }
   // Used by the reader to restore what the file held.
   void restore_state(int version, int hash_size, bool has_pairs);
+  void reserve(std::size_t n);
 
   bool operator==(const StateMap& o) const;
 
@@ -60,12 +60,12 @@ class StateMap {
     int next_free = -1;
     bool used = false;
   };
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
+  int lookup(std::string_view key) const;
+  void rebuild_index(std::size_t buckets);
   std::vector<Slot> slots_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
+  // Open addressing over slot numbers (-1 empty), twice as many buckets as
+  // slots at least; rebuilt on removal, which the game rarely does.
+  std::vector<int> index_;
   int free_list_ = -1;
   std::size_t free_count_ = 0;
   int hash_size_ = 0;

@@ -136,7 +136,10 @@ struct Node {
 
 class Parser {
  public:
-  explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {}
+  explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {
+    pool_.reserve(in.size() / 8);
+    nodes_.reserve(in.size() / 16);
+  }
 
   void parse() {
     if (left() == 0 || u8() != kHeader) refuse("not a save stream: it does not start with a serialization header");
@@ -153,13 +156,18 @@ class Parser {
     }
     if (left() != 0) fail("data after the message-end record");
     for (auto& v : pool_)
-      if (v.kind == Value::Ref && !ids_.count(static_cast<std::int32_t>(v.i)))
+      if (v.kind == Value::Ref && !find(static_cast<std::int32_t>(v.i)))
         refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
-    if (!ids_.count(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
+    if (!find(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
   }
 
   std::int32_t root() const { return root_; }
-  const Node& node(std::int32_t id) const { return nodes_[ids_.at(id)]; }
+  const Node& node(std::int32_t id) const { return *find(id); }
+  const Node* find(std::int32_t id) const {
+    if (id > 0 && static_cast<std::size_t>(id) < dense_.size()) return dense_[static_cast<std::size_t>(id)] ? &nodes_[dense_[static_cast<std::size_t>(id)] - 1] : nullptr;
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : &nodes_[it->second];
+  }
   const Meta& meta(const Node& n) const { return metas_[n.meta]; }
   const Value& value(std::uint32_t i) const { return pool_[i]; }
 
@@ -201,10 +209,21 @@ class Parser {
     return s;
   }
 
+  // Writers number objects 1, 2, 3...: those ids index a table; others
+  // (negative, or beyond anything the stream could hold) go to a map.
   void define(std::int32_t id, Node n) {
     if (id == 0) fail("object id 0");
-    if (!ids_.emplace(id, static_cast<std::uint32_t>(nodes_.size())).second)
-      fail("object id " + std::to_string(id) + " is defined twice");
+    const auto index = static_cast<std::uint32_t>(nodes_.size());
+    bool fresh;
+    if (id > 0 && static_cast<std::size_t>(id) <= static_cast<std::size_t>(end_ - begin_)) {
+      const auto at = static_cast<std::size_t>(id);
+      if (at >= dense_.size()) dense_.resize(std::max(at + 1, dense_.size() * 2), 0);
+      fresh = dense_[at] == 0;
+      if (fresh) dense_[at] = index + 1;
+    } else {
+      fresh = ids_.emplace(id, index).second;
+    }
+    if (!fresh) fail("object id " + std::to_string(id) + " is defined twice");
     nodes_.push_back(n);
   }
 
@@ -436,6 +455,7 @@ class Parser {
   std::vector<Node> nodes_;
   std::vector<Meta> metas_;
   std::vector<Value> pool_;
+  std::vector<std::uint32_t> dense_;  // id -> node index + 1
   std::unordered_map<std::int32_t, std::uint32_t> ids_;
   std::unordered_map<std::int32_t, std::uint32_t> class_ids_;
   std::unordered_set<std::int32_t> libraries_;
@@ -583,6 +603,7 @@ class Builder {
     const bool has_pairs = pairs && pairs->kind != Value::Null;
     if (has_pairs) {
       const Node& arr = target(*pairs, Node::Array, "KeyValuePairs");
+      out.reserve(arr.count);  // stored values, never more than the bytes they took
       elements(arr, arr.length, [&](const Value& e) {
         if (e.kind == Value::Null) refuse("a key-value pair is null");
         const Node& pair = instance(e, Role::Pair, "a key-value pair");
@@ -615,7 +636,8 @@ class Writer {
       : library_(library), list_name_("System.Collections.Generic.List`1[[SceneSaveData, " + std::string(library) + "]]") {}
 
   std::string run(const Save& root) {
-    out_.reserve(4096);
+    out_.reserve(std::size_t{1} << 16);
+    strings_.reserve(1024);
     u8(kHeader);
     i32(1);
     i32(-1);
