@@ -38,7 +38,7 @@ GameProgressManager* GameProgressManager::Manager() {
   if (auto* m = _Manager.get()) return m;
   World* world = World::current();
   if (!world) return nullptr;
-  auto* found = world->find_object_of_type<GameProgressManager>(true);
+  auto* found = world->find_object_of_type<GameProgressManager>();
   if (!found) found = world->create_object("GameProgressManager")->add_component<GameProgressManager>();
   _Manager.reset(found);
   return found;
