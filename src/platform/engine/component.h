@@ -34,6 +34,9 @@ class Component : public Object {
   void set_enabled(bool e);
   // Enabled and on an object that is active in the hierarchy.
   bool is_active_and_enabled() const;
+  // Between its on_enable and its on_disable: the state in which a component
+  // may receive notifications (contacts, pointer events).
+  bool is_live() const { return live_ && !destroying_; }
 
   // Timed routines. A routine runs until its first wait right away.
   RoutineHandle start_routine(Routine r);

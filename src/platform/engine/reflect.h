@@ -62,6 +62,11 @@ struct FieldInfo {
   const TypeInfo& (*ref_type_of)() = nullptr;
   const TypeInfo* ref_type() const { return ref_type_of ? &ref_type_of() : nullptr; }
   std::vector<std::string> enum_names;  // Enum: names by value
+  std::function<void(void*, int)> enum_set;
+  std::function<int(const void*)> enum_get;
+  // AssetRef: typed access to the std::shared_ptr<T> member.
+  std::function<void(void*, std::shared_ptr<Asset>)> asset_set;
+  std::function<std::shared_ptr<Asset>(const void*)> asset_get;
   // Address of the member inside an instance (the pointer TypeInfo::self gives).
   std::function<void*(void*)> address;
   // List: the element description and the vector's operations.
@@ -136,7 +141,11 @@ template <class M>
 void describe(FieldInfo& f) {
   // A Flag is filled through the address of its one bool (pointer-interconvertible).
   if constexpr (std::is_same_v<M, bool> || std::is_same_v<M, Flag>) f.kind = FieldKind::Bool;
-  else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
+  else if constexpr (std::is_enum_v<M>) {
+    f.kind = FieldKind::Enum;
+    f.enum_set = [](void* a, int v) { *static_cast<M*>(a) = static_cast<M>(v); };
+    f.enum_get = [](const void* a) { return static_cast<int>(*static_cast<const M*>(a)); };
+  }
   else if constexpr (std::is_same_v<M, int>) f.kind = FieldKind::Int;
   else if constexpr (std::is_same_v<M, float>) f.kind = FieldKind::Float;
   else if constexpr (std::is_same_v<M, double>) f.kind = FieldKind::Double;
@@ -150,8 +159,11 @@ void describe(FieldInfo& f) {
     f.kind = FieldKind::ComponentRef;
     f.ref_type_of = &static_type_of<typename std::remove_reference_t<decltype(*std::declval<M>())>>;
   } else if constexpr (is_shared<M>) {
+    using E = typename M::element_type;
     f.kind = FieldKind::AssetRef;
-    f.ref_type_of = &static_type_of<typename M::element_type>;
+    f.ref_type_of = &static_type_of<E>;
+    f.asset_set = [](void* a, std::shared_ptr<Asset> v) { *static_cast<M*>(a) = std::static_pointer_cast<E>(std::move(v)); };
+    f.asset_get = [](const void* a) -> std::shared_ptr<Asset> { return *static_cast<const M*>(a); };
   } else if constexpr (is_vector<M>) {
     using E = typename M::value_type;
     f.kind = FieldKind::List;

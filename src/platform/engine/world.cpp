@@ -39,6 +39,8 @@ World::~World() {
   while (scenes_.size() > 1) unload_now(*scenes_.front());
   unload_now(*persistent_);
   scenes_.clear();
+  systems_.clear();
+  while (!owned_systems_.empty()) owned_systems_.pop_back();  // newest first
 }
 
 void World::set_clock(std::unique_ptr<Clock> c) {
@@ -304,6 +306,14 @@ void World::run_seconds(double seconds) {
 
 void World::remove_system(WorldSystem* s) { std::erase(systems_, s); }
 
+WorldSystem* World::adopt_system(std::unique_ptr<WorldSystem> s) {
+  WorldSystem* raw = s.get();
+  if (!raw) return nullptr;
+  owned_systems_.push_back(std::move(s));
+  add_system(raw);
+  return raw;
+}
+
 // ---- delayed calls ----------------------------------------------------------
 
 void World::invoke(Component* c, std::string_view operation, float delay) {
@@ -322,20 +332,28 @@ bool World::is_invoking(const Component* c) const {
   return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) { return i.target.get() == c; });
 }
 
-void World::process_invokes() {
-  if (invokes_.empty()) return;
-  // Calls made now may queue more; those wait for their own time.
-  std::vector<Invocation> due;
-  std::erase_if(invokes_, [&](Invocation& i) {
-    if (!i.target) return true;
-    if (i.due > time_.time_ + 1e-9) return false;
-    due.push_back(std::move(i));
+namespace {
+// Takes out the entries whose time has come (and those whose target is gone);
+// what runs them may queue more, which wait for their own time.
+template <class T>
+std::vector<T> take_due(std::vector<T>& list, double now) {
+  std::vector<T> due;
+  std::erase_if(list, [&](T& e) {
+    if (!e.target) return true;
+    if (e.due > now + 1e-9) return false;
+    due.push_back(std::move(e));
     return true;
   });
-  for (auto& i : due) {
+  return due;
+}
+}  // namespace
+
+void World::process_invokes() {
+  if (invokes_.empty()) return;
+  for (auto& i : take_due(invokes_, time_.time_)) {
     Component* c = i.target.get();
-    // Like the engine the game was made for: a delayed call reaches a
-    // component whose object is inactive only if it is still enabled.
+    // A delayed call still reaches a component on an inactive object, as
+    // long as the component itself is enabled.
     if (!c || !c->enabled_) continue;
     if (const OperationInfo* op = c->type().op(i.operation)) op->call(*c, Argument::none());
   }
@@ -357,14 +375,7 @@ void World::process_destroys() {
   for (std::size_t i = 0; i < unloads_.size(); ++i) unload_now(*unloads_[i]);
   unloads_.clear();
   if (destroys_.empty()) return;
-  std::vector<Pending> due;
-  std::erase_if(destroys_, [&](Pending& p) {
-    if (!p.target) return true;
-    if (p.due > time_.time_ + 1e-9) return false;
-    due.push_back(std::move(p));
-    return true;
-  });
-  for (auto& p : due) {
+  for (auto& p : take_due(destroys_, time_.time_)) {
     Object* o = p.target.get();
     if (!o) continue;
     if (p.is_object) destroy_now(static_cast<GameObject*>(o));
