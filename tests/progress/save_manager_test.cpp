@@ -70,6 +70,11 @@ TEST_F(SaveFiles, NoNameMissingFileAndRefusedFile) {
   put("Broken.save", std::string("\0\1\0\0\0", 5));
   EXPECT_EQ(SaveManager::Load(std::string("Broken"), &error), nullptr);
   EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+  // A file far larger than any save is refused before it is read.
+  put("Huge.save", "");
+  fs::resize_file(dir_ / "Huge.save", std::uintmax_t{300} << 20);
+  EXPECT_EQ(SaveManager::Load(std::string("Huge"), &error), nullptr);
+  EXPECT_NE(error.find("larger than any save file"), std::string::npos) << error;
   // Without a place for the reason it is logged as an error.
   lines_.clear();
   EXPECT_EQ(SaveManager::Load(std::string("Broken")), nullptr);
