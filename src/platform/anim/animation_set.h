@@ -1,0 +1,126 @@
+#pragma once
+// Animation content: clips, and animation sets (the state machines' data:
+// parameters, states, transitions). Loaded from the "AnimControllers" (also
+// "AnimatorControllers") resource folder; all fields are registry fields.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/property_track.h"
+#include "platform/engine/asset.h"
+
+namespace lantern {
+
+class StateMachine;
+struct StateInfo;
+
+enum class ParameterKind { Float, Int, Bool, Trigger };
+
+struct AnimParameter {
+  LANTERN_STRUCT(AnimParameter)
+  std::string name;
+  ParameterKind kind = ParameterKind::Float;
+  float defaultFloat = 0;
+  int defaultInt = 0;
+  bool defaultBool = false;
+};
+
+// If / IfNot test bools and triggers; Greater / Less floats and integers;
+// Equals / NotEqual integers.
+enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
+
+struct AnimCondition {
+  LANTERN_STRUCT(AnimCondition)
+  std::string parameter;
+  ConditionMode mode = ConditionMode::If;
+  float threshold = 0;
+};
+
+// Taken when all conditions hold and, with hasExitTime, once the state's
+// normalized time reaches exitTime (each pass, for looping states with an exit
+// time below 1). A transition needs an exit time or at least one condition.
+struct AnimTransition {
+  LANTERN_STRUCT(AnimTransition)
+  std::string to;
+  bool hasExitTime = false;
+  float exitTime = 1;
+  std::vector<AnimCondition> conditions;
+};
+
+// At `time` seconds into each pass of a state, the operation `function` is
+// called on the components of the animated object that have it, with the value
+// that matches its parameter kind.
+struct AnimEventKey {
+  LANTERN_STRUCT(AnimEventKey)
+  float time = 0;
+  std::string function;
+  float floatValue = 0;
+  int intValue = 0;
+  std::string text;
+  std::shared_ptr<Asset> asset;
+};
+
+// A reusable motion. A state that names a clip takes its length, loop flag,
+// events and keyed values from it.
+class AnimClip : public Asset {
+  LANTERN_TYPE(AnimClip, Asset)
+
+ public:
+  float length = 1;
+  bool loop = false;
+  std::vector<AnimEventKey> events;
+  std::vector<PropertyTrack> curves;
+};
+
+// Attached to states; told when the state is entered, evaluated and left.
+// One instance serves every state machine that uses the state.
+class StateBehaviour : public Asset {
+  LANTERN_TYPE(StateBehaviour, Asset)
+
+ public:
+  virtual void on_state_enter(StateMachine&, const StateInfo&) {}
+  virtual void on_state_update(StateMachine&, const StateInfo&) {}
+  virtual void on_state_exit(StateMachine&, const StateInfo&) {}
+};
+
+struct AnimState {
+  LANTERN_STRUCT(AnimState)
+  std::string name;
+  std::shared_ptr<AnimClip> clip;
+  float length = 1;  // seconds of one pass
+  bool loop = false;
+  float speed = 1;
+  std::string speedParameter;  // a float parameter multiplying the speed
+  std::vector<AnimEventKey> events;
+  std::vector<PropertyTrack> curves;
+  std::vector<std::shared_ptr<StateBehaviour>> behaviours;
+  std::vector<AnimTransition> transitions;
+
+  // What plays: the clip's values when a clip is named, else the state's own.
+  float motion_length() const { return clip ? clip->length : length; }
+  bool motion_loop() const { return clip ? clip->loop : loop; }
+  const std::vector<AnimEventKey>& motion_events() const { return clip ? clip->events : events; }
+  const std::vector<PropertyTrack>& motion_curves() const { return clip ? clip->curves : curves; }
+  // The clip's asset name, or the state's name for a state without a clip.
+  const std::string& clip_name() const { return clip ? clip->name() : name; }
+};
+
+class AnimationSet : public Asset {
+  LANTERN_TYPE(AnimationSet, Asset)
+
+ public:
+  std::vector<AnimParameter> parameters;
+  std::vector<AnimState> states;
+  std::vector<AnimTransition> anyState;  // checked before the current state's own
+  std::string defaultState;              // empty: the first state
+
+  const AnimState* find_state(std::string_view name) const;
+  const AnimParameter* find_parameter(std::string_view name) const;
+  const AnimState* default_state() const;
+  // Logs transitions to missing states, conditions on missing parameters and
+  // transitions that could never fire; returns the number of problems.
+  int validate() const;
+};
+
+}  // namespace lantern

@@ -1,0 +1,438 @@
+#include "platform/anim/state_machine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(StateMachine) {
+  t.field("controller", &StateMachine::controller);
+  t.field("speed", &StateMachine::speed);
+  t.field("unscaledTime", &StateMachine::unscaledTime);
+  t.field("keepStateOnDisable", &StateMachine::keepStateOnDisable);
+  t.op("Play", &StateMachine::Play);
+  t.op("SetTrigger", &StateMachine::SetTrigger);
+  t.op("ResetTrigger", &StateMachine::ResetTrigger);
+  t.op("Rebind", &StateMachine::Rebind);
+}
+
+namespace {
+const char* kind_name(ParameterKind k) {
+  switch (k) {
+    case ParameterKind::Float: return "float";
+    case ParameterKind::Int: return "integer";
+    case ParameterKind::Bool: return "bool";
+    case ParameterKind::Trigger: return "trigger";
+  }
+  return "?";
+}
+const std::string kEmpty;
+// Events and exit times of more passes than this in one frame are dropped: a
+// near-zero length must not stall the frame.
+constexpr int kMaxPassesPerFrame = 64;
+
+std::string owner_path(const Component& c) { return c.game_object() ? c.game_object()->path() : std::string("?"); }
+}  // namespace
+
+StateMachine::StateMachine(const StateMachine& o)
+    : Component(o),
+      controller(o.controller),
+      speed(o.speed),
+      unscaledTime(o.unscaledTime),
+      keepStateOnDisable(o.keepStateOnDisable) {}
+
+// ---- set-up -----------------------------------------------------------------
+
+bool StateMachine::ready() {
+  if (!controller) return false;
+  if (running_ != controller) initialise();
+  return state_ >= 0;
+}
+
+void StateMachine::initialise() {
+  restore_bindings();
+  running_ = controller;
+  values_.clear();
+  state_ = -1;
+  if (!running_) return;
+  for (const auto& p : running_->parameters) {
+    Value v{p.name, p.kind};
+    v.f = p.defaultFloat;
+    v.i = p.defaultInt;
+    v.b = p.kind == ParameterKind::Bool && p.defaultBool;
+    values_.push_back(std::move(v));
+  }
+  const AnimState* def = running_->default_state();
+  if (!def) {
+    log::warning("State machine on '{0}': animation set '{1}' has no states", owner_path(*this), running_->name());
+    return;
+  }
+  enter(static_cast<int>(def - running_->states.data()));
+}
+
+void StateMachine::restore_bindings() {
+  // Last bound first, so a property bound twice ends on its first original.
+  for (auto it = bound_.rbegin(); it != bound_.rend(); ++it) it->binding.restore();
+  bound_.clear();
+}
+
+void StateMachine::set_animation_set(std::shared_ptr<AnimationSet> set) {
+  controller = std::move(set);
+  if (controller) controller->validate();
+  initialise();
+}
+
+void StateMachine::rebind() {
+  running_.reset();
+  if (controller) initialise();
+  else restore_bindings();
+}
+
+void StateMachine::on_enable() {
+  if (was_disabled_ && !keepStateOnDisable) rebind();
+  was_disabled_ = false;
+  ready();
+}
+
+void StateMachine::on_disable() { was_disabled_ = true; }
+
+// ---- states -----------------------------------------------------------------
+
+const AnimState* StateMachine::state() const {
+  if (!running_ || state_ < 0 || state_ >= static_cast<int>(running_->states.size())) return nullptr;
+  return &running_->states[static_cast<std::size_t>(state_)];
+}
+
+void StateMachine::exit_current() {
+  const AnimState* s = state();
+  if (!s || s->behaviours.empty()) return;
+  const StateInfo info = current_state();
+  const auto gen = generation_;
+  for (const auto& b : s->behaviours) {
+    if (b) b->on_state_exit(*this, info);
+    if (gen != generation_) return;  // a behaviour played another state
+  }
+}
+
+void StateMachine::enter(int index) {
+  exit_current();
+  state_ = index;
+  time_ = 0;
+  fresh_ = true;
+  const auto gen = ++generation_;
+  const AnimState* s = state();
+  if (!s || s->behaviours.empty()) return;
+  const StateInfo info = current_state();
+  for (const auto& b : s->behaviours) {
+    if (b) b->on_state_enter(*this, info);
+    if (gen != generation_) return;
+  }
+}
+
+bool StateMachine::has_state(std::string_view name) const {
+  return controller && controller->find_state(name) != nullptr;
+}
+
+void StateMachine::play(std::string_view name) {
+  if (!ready()) {
+    log::warning("State machine on '{0}': cannot play '{1}' without an animation set", owner_path(*this),
+                 std::string(name));
+    return;
+  }
+  const AnimState* target = running_->find_state(name);
+  if (!target) {
+    log::warning("State machine on '{0}': no state '{1}'", owner_path(*this), std::string(name));
+    return;
+  }
+  if (target == state()) return;
+  enter(static_cast<int>(target - running_->states.data()));
+}
+
+void StateMachine::play(std::string_view name, float normalized) {
+  if (!ready()) {
+    log::warning("State machine on '{0}': cannot play '{1}' without an animation set", owner_path(*this),
+                 std::string(name));
+    return;
+  }
+  const AnimState* target = running_->find_state(name);
+  if (!target) {
+    log::warning("State machine on '{0}': no state '{1}'", owner_path(*this), std::string(name));
+    return;
+  }
+  enter(static_cast<int>(target - running_->states.data()));
+  if (state() == target) {
+    time_ = std::max(0.0f, normalized) * target->motion_length();
+    fresh_ = time_ <= 0;
+  }
+}
+
+// ---- parameters -------------------------------------------------------------
+
+StateMachine::Value* StateMachine::find(std::string_view name, ParameterKind kind, const char* what) {
+  ready();
+  for (auto& v : values_) {
+    if (v.name != name) continue;
+    if (v.kind == kind) return &v;
+    log::warning("State machine on '{0}': parameter '{1}' is a {2}, not a {3}", owner_path(*this),
+                 std::string(name), kind_name(v.kind), what);
+    return nullptr;
+  }
+  log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  return nullptr;
+}
+
+const StateMachine::Value* StateMachine::find(std::string_view name) const {
+  for (const auto& v : values_)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+void StateMachine::set_float(std::string_view name, float v) {
+  if (Value* p = find(name, ParameterKind::Float, "float")) p->f = v;
+}
+void StateMachine::set_integer(std::string_view name, int v) {
+  if (Value* p = find(name, ParameterKind::Int, "integer")) p->i = v;
+}
+void StateMachine::set_bool(std::string_view name, bool v) {
+  if (Value* p = find(name, ParameterKind::Bool, "bool")) p->b = v;
+}
+void StateMachine::set_trigger(std::string_view name) {
+  if (Value* p = find(name, ParameterKind::Trigger, "trigger")) p->b = true;
+}
+void StateMachine::reset_trigger(std::string_view name) {
+  if (Value* p = find(name, ParameterKind::Trigger, "trigger")) p->b = false;
+}
+
+float StateMachine::get_float(std::string_view name) const {
+  const_cast<StateMachine*>(this)->ready();
+  const Value* v = find(name);
+  if (!v) log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  return v && v->kind == ParameterKind::Float ? v->f : 0.0f;
+}
+int StateMachine::get_integer(std::string_view name) const {
+  const_cast<StateMachine*>(this)->ready();
+  const Value* v = find(name);
+  if (!v) log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  return v && v->kind == ParameterKind::Int ? v->i : 0;
+}
+bool StateMachine::get_bool(std::string_view name) const {
+  const_cast<StateMachine*>(this)->ready();
+  const Value* v = find(name);
+  if (!v) log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  return v && (v->kind == ParameterKind::Bool || v->kind == ParameterKind::Trigger) && v->b;
+}
+bool StateMachine::has_parameter(std::string_view name) const {
+  return controller && controller->find_parameter(name) != nullptr;
+}
+
+// ---- queries ----------------------------------------------------------------
+
+float StateMachine::state_speed() const {
+  const AnimState* s = state();
+  if (!s) return 0;
+  float k = s->speed;
+  if (!s->speedParameter.empty()) {
+    const Value* v = find(s->speedParameter);
+    if (v && v->kind == ParameterKind::Float) k *= v->f;
+  }
+  return k;
+}
+
+StateInfo StateMachine::current_state() const {
+  StateInfo info;
+  const AnimState* s = state();
+  if (!s) return info;
+  info.name = s->name;
+  info.clip = s->clip_name();
+  info.length = s->motion_length();
+  info.loop = s->motion_loop();
+  info.speed = state_speed();
+  info.normalized_time = info.length > 0 ? time_ / info.length : (fresh_ ? 0.0f : 1.0f);
+  return info;
+}
+
+const std::string& StateMachine::current_state_name() const {
+  const AnimState* s = state();
+  return s ? s->name : kEmpty;
+}
+
+float StateMachine::normalized_time() const { return current_state().normalized_time; }
+float StateMachine::state_length() const { return current_state().length; }
+std::string StateMachine::current_clip() const {
+  const AnimState* s = state();
+  return s ? s->clip_name() : std::string();
+}
+
+// ---- evaluation -------------------------------------------------------------
+
+void StateMachine::late_update() {
+  const Time& t = world().time();
+  evaluate(unscaledTime ? t.unscaled_delta_time() : t.delta_time());
+}
+
+void StateMachine::evaluate(float dt) {
+  if (!ready()) return;
+  Handle<StateMachine> self(this);
+  const auto gen = generation_;
+  const AnimState* s = state();
+  const float len = s->motion_length();
+  const float prev = time_;
+  const float step = dt * speed * state_speed();
+  time_ = std::max(0.0f, time_ + step);
+  const bool was_fresh = fresh_;
+  if (step > 0 || fresh_) fire_events(fresh_ ? -1.0f : prev, time_);
+  fresh_ = false;
+  if (!self || gen != generation_) return;  // an event destroyed us or changed the state
+  apply_curves();
+  if (!s->behaviours.empty()) {
+    const StateInfo info = current_state();
+    for (const auto& b : s->behaviours) {
+      if (b) b->on_state_update(*this, info);
+      if (!self || gen != generation_) return;
+    }
+  }
+  const float prev_n = len > 0 ? prev / len : (was_fresh ? 0.0f : 1.0f);
+  const float cur_n = len > 0 ? time_ / len : 1.0f;
+  take_transition(was_fresh && len > 0 ? -1e-6f : prev_n, cur_n);
+}
+
+void StateMachine::fire_events(float prev, float cur) {
+  const AnimState* s = state();
+  const auto& events = s->motion_events();
+  if (events.empty()) return;
+  const float len = s->motion_length();
+  const bool loop = s->motion_loop() && len > 0;
+  // (absolute time, event) pairs due in (prev, cur], in time order.
+  std::vector<std::pair<float, const AnimEventKey*>> due;
+  for (const auto& e : events) {
+    if (!loop) {
+      if (e.time > prev && e.time <= cur) due.emplace_back(e.time, &e);
+      continue;
+    }
+    const float base = std::fmod(std::max(0.0f, e.time), len);
+    const bool at_end = e.time >= len;  // "end of every pass", never at the very start
+    float k = prev < base ? 0.0f : std::floor((prev - base) / len) + 1;
+    if (at_end && k < 1) k = 1;
+    for (int n = 0; n < kMaxPassesPerFrame; ++n, ++k) {
+      const float at = base + k * len;
+      if (at > cur) break;
+      if (at > prev) due.emplace_back(at, &e);
+    }
+  }
+  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Handle<StateMachine> self(this);
+  const auto gen = generation_;
+  for (const auto& [at, e] : due) {
+    send_event(*e);
+    if (!self || gen != generation_) return;
+  }
+}
+
+void StateMachine::send_event(const AnimEventKey& e) {
+  GameObject* go = game_object();
+  if (!go || e.function.empty()) return;
+  // Handles, as a receiver may add or destroy components.
+  std::vector<Handle<Component>> receivers;
+  for (const auto& c : go->components()) receivers.emplace_back(c.get());
+  bool received = false;
+  for (auto& h : receivers) {
+    Component* c = h.get();
+    if (!c) continue;
+    const OperationInfo* op = c->type().op(e.function);
+    if (!op) continue;
+    received = true;
+    Argument a;
+    switch (op->param) {
+      case Argument::Kind::None: break;
+      case Argument::Kind::Bool: a = Argument::of(e.intValue != 0); break;
+      case Argument::Kind::Int: a = Argument::of(e.intValue); break;
+      case Argument::Kind::Float: a = Argument::of(e.floatValue); break;
+      case Argument::Kind::Text: a = Argument::of(e.text); break;
+      case Argument::Kind::Asset: a = Argument::of(e.asset); break;
+      case Argument::Kind::Object: break;  // events carry no scene object
+    }
+    op->call(*c, a);
+  }
+  if (!received)
+    log::warning("Animation event '{0}' on '{1}': no component has this operation", e.function, go->path());
+}
+
+void StateMachine::apply_curves() {
+  const AnimState* s = state();
+  const auto& curves = s->motion_curves();
+  if (curves.empty()) return;
+  const float len = s->motion_length();
+  const float t = s->motion_loop() && len > 0 ? std::fmod(time_, len) : std::min(time_, std::max(len, 0.0f));
+  for (const auto& track : curves) {
+    auto it = std::find_if(bound_.begin(), bound_.end(), [&](const Bound& b) { return b.track == &track; });
+    if (it == bound_.end()) {
+      bound_.push_back({&track, PropertyBinding::bind(*game_object(), track)});
+      it = bound_.end() - 1;
+    }
+    it->binding.set(track.curve.evaluate(t));
+  }
+}
+
+bool StateMachine::condition_holds(const AnimCondition& c) const {
+  const Value* v = find(c.parameter);
+  if (!v) return false;
+  switch (v->kind) {
+    case ParameterKind::Bool:
+    case ParameterKind::Trigger:
+      if (c.mode == ConditionMode::If) return v->b;
+      if (c.mode == ConditionMode::IfNot) return !v->b;
+      return false;
+    case ParameterKind::Float:
+      if (c.mode == ConditionMode::Greater) return v->f > c.threshold;
+      if (c.mode == ConditionMode::Less) return v->f < c.threshold;
+      return false;
+    case ParameterKind::Int:
+      switch (c.mode) {
+        case ConditionMode::Greater: return static_cast<float>(v->i) > c.threshold;
+        case ConditionMode::Less: return static_cast<float>(v->i) < c.threshold;
+        case ConditionMode::Equals: return v->i == static_cast<int>(std::lround(c.threshold));
+        case ConditionMode::NotEqual: return v->i != static_cast<int>(std::lround(c.threshold));
+        default: return false;
+      }
+  }
+  return false;
+}
+
+bool StateMachine::exit_time_reached(const AnimTransition& t, float prev_n, float cur_n) const {
+  const AnimState* s = state();
+  if (s->motion_loop() && t.exitTime < 1) {
+    // Once per pass, when the pass crosses the exit time.
+    const float k = std::floor(prev_n - t.exitTime) + 1;
+    return t.exitTime + k <= cur_n;
+  }
+  return cur_n >= t.exitTime;
+}
+
+bool StateMachine::take_transition(float prev_n, float cur_n) {
+  auto try_one = [&](const AnimTransition& t) {
+    if (!t.hasExitTime && t.conditions.empty()) return false;
+    if (t.hasExitTime && !exit_time_reached(t, prev_n, cur_n)) return false;
+    for (const auto& c : t.conditions)
+      if (!condition_holds(c)) return false;
+    const AnimState* target = running_->find_state(t.to);
+    if (!target) return false;
+    for (const auto& c : t.conditions)
+      for (auto& v : values_)
+        if (v.name == c.parameter && v.kind == ParameterKind::Trigger) v.b = false;
+    enter(static_cast<int>(target - running_->states.data()));
+    return true;
+  };
+  for (const auto& t : running_->anyState)
+    if (try_one(t)) return true;
+  // Copy the list's address first: entering a state changes state().
+  const AnimState* s = state();
+  for (const auto& t : s->transitions)
+    if (try_one(t)) return true;
+  return false;
+}
+
+}  // namespace lantern
