@@ -137,34 +137,27 @@ bool StateMachine::has_state(std::string_view name) const {
   return controller && controller->find_state(name) != nullptr;
 }
 
-void StateMachine::play(std::string_view name) {
+const AnimState* StateMachine::playable(std::string_view name) {
   if (!ready()) {
     log::warning("State machine on '{0}': cannot play '{1}' without an animation set", owner_path(*this),
                  std::string(name));
-    return;
+    return nullptr;
   }
   const AnimState* target = running_->find_state(name);
-  if (!target) {
-    log::warning("State machine on '{0}': no state '{1}'", owner_path(*this), std::string(name));
-    return;
-  }
-  if (target == state()) return;
-  enter(static_cast<int>(target - running_->states.data()));
+  if (!target) log::warning("State machine on '{0}': no state '{1}'", owner_path(*this), std::string(name));
+  return target;
+}
+
+void StateMachine::play(std::string_view name) {
+  const AnimState* target = playable(name);
+  if (target && target != state()) enter(static_cast<int>(target - running_->states.data()));
 }
 
 void StateMachine::play(std::string_view name, float normalized) {
-  if (!ready()) {
-    log::warning("State machine on '{0}': cannot play '{1}' without an animation set", owner_path(*this),
-                 std::string(name));
-    return;
-  }
-  const AnimState* target = running_->find_state(name);
-  if (!target) {
-    log::warning("State machine on '{0}': no state '{1}'", owner_path(*this), std::string(name));
-    return;
-  }
+  const AnimState* target = playable(name);
+  if (!target) return;
   enter(static_cast<int>(target - running_->states.data()));
-  if (state() == target) {
+  if (state() == target) {  // a behaviour may have moved on already
     time_ = std::max(0.0f, normalized) * target->motion_length();
     fresh_ = time_ <= 0;
   }
@@ -207,22 +200,23 @@ void StateMachine::reset_trigger(std::string_view name) {
   if (Value* p = find(name, ParameterKind::Trigger, "trigger")) p->b = false;
 }
 
-float StateMachine::get_float(std::string_view name) const {
+const StateMachine::Value* StateMachine::read(std::string_view name) const {
   const_cast<StateMachine*>(this)->ready();
   const Value* v = find(name);
   if (!v) log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  return v;
+}
+
+float StateMachine::get_float(std::string_view name) const {
+  const Value* v = read(name);
   return v && v->kind == ParameterKind::Float ? v->f : 0.0f;
 }
 int StateMachine::get_integer(std::string_view name) const {
-  const_cast<StateMachine*>(this)->ready();
-  const Value* v = find(name);
-  if (!v) log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  const Value* v = read(name);
   return v && v->kind == ParameterKind::Int ? v->i : 0;
 }
 bool StateMachine::get_bool(std::string_view name) const {
-  const_cast<StateMachine*>(this)->ready();
-  const Value* v = find(name);
-  if (!v) log::warning("State machine on '{0}': no parameter '{1}'", owner_path(*this), std::string(name));
+  const Value* v = read(name);
   return v && (v->kind == ParameterKind::Bool || v->kind == ParameterKind::Trigger) && v->b;
 }
 bool StateMachine::has_parameter(std::string_view name) const {
