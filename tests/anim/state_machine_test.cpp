@@ -368,3 +368,50 @@ TEST(AnimationSetContent, ValidationNamesEveryProblem) {
   EXPECT_TRUE(logs.contains("neither exit time nor condition"));
   EXPECT_TRUE(logs.contains("default state 'Z'"));
 }
+
+TEST_F(Fixture, BlendedStatePicksTheNearestMotionAndKeepsItsTime) {
+  auto make_clip = [](std::string n, float len) {
+    auto c = std::make_shared<AnimClip>();
+    c->set_name(std::move(n));
+    c->length = len;
+    c->loop = true;
+    return c;
+  };
+  auto set = std::make_shared<AnimationSet>();
+  set->parameters = {param("MovementX", ParameterKind::Float), param("MovementY", ParameterKind::Float)};
+  AnimState walk = state("Walk", 1, true);
+  walk.blendX = "MovementX";
+  walk.blendY = "MovementY";
+  walk.motions = {{make_clip("walk_right", 1), {1, 0}}, {make_clip("walk_left", 1), {-1, 0}},
+                  {make_clip("walk_up", 2), {0, 1}}};
+  set->states = {walk};
+  sm->set_animation_set(set);
+  EXPECT_EQ(set->validate(), 0);
+  sm->set_float("MovementX", 0.8f);
+  sm->set_float("MovementY", 0.3f);
+  world.run_seconds(0.25);
+  EXPECT_EQ(sm->current_clip(), "walk_right");
+  EXPECT_NEAR(sm->normalized_time(), 0.25, 0.02);
+  sm->set_float("MovementX", -0.1f);
+  sm->set_float("MovementY", 0.9f);
+  world.run_seconds(0.5);
+  EXPECT_EQ(sm->current_clip(), "walk_up");
+  EXPECT_NEAR(sm->normalized_time(), 0.5, 0.02) << "the two-second clip advances at its own pace";
+  EXPECT_FLOAT_EQ(sm->state_length(), 2);
+}
+
+TEST_F(Fixture, TimeParameterSetsTheNormalizedTime) {
+  auto set = std::make_shared<AnimationSet>();
+  set->parameters = {param("Rotation", ParameterKind::Float)};
+  AnimState head = state("Head", 2, false);
+  head.timeParameter = "Rotation";
+  head.events = {event(1, "Say", 0, "middle")};
+  set->states = {head};
+  sm->set_animation_set(set);
+  world.run_seconds(1);
+  EXPECT_FLOAT_EQ(sm->normalized_time(), 0) << "the clock does not move it";
+  sm->set_float("Rotation", 0.6f);
+  world.step();
+  EXPECT_FLOAT_EQ(sm->normalized_time(), 0.6f);
+  EXPECT_EQ(sink->calls, std::vector<std::string>{"Say middle"});
+}

@@ -43,9 +43,18 @@ LANTERN_REGISTER(AnimClip) {
 
 LANTERN_REGISTER(StateBehaviour) {}
 
+LANTERN_REGISTER(BlendMotion) {
+  t.field("clip", &BlendMotion::clip);
+  t.field("position", &BlendMotion::position);
+}
+
 LANTERN_REGISTER(AnimState) {
   t.field("name", &AnimState::name);
   t.field("clip", &AnimState::clip);
+  t.field("blendX", &AnimState::blendX);
+  t.field("blendY", &AnimState::blendY);
+  t.field("motions", &AnimState::motions);
+  t.field("timeParameter", &AnimState::timeParameter);
   t.field("length", &AnimState::length);
   t.field("loop", &AnimState::loop);
   t.field("speed", &AnimState::speed);
@@ -107,13 +116,17 @@ int AnimationSet::validate() const {
   for (const auto& t : anyState) check("any state", t);
   for (const auto& s : states) {
     for (const auto& t : s.transitions) check(s.name, t);
-    if (!s.speedParameter.empty()) {
-      const AnimParameter* p = find_parameter(s.speedParameter);
-      if (!p || p->kind != ParameterKind::Float) {
-        log::warning("Animation set '{0}': state '{1}' takes its speed from '{2}', which is no float parameter",
-                     name(), s.name, s.speedParameter);
+    for (const std::string* p : {&s.speedParameter, &s.timeParameter, &s.blendX, &s.blendY}) {
+      if (p->empty()) continue;
+      const AnimParameter* def = find_parameter(*p);
+      if (!def || def->kind != ParameterKind::Float) {
+        log::warning("Animation set '{0}': state '{1}' reads '{2}', which is no float parameter", name(), s.name, *p);
         ++problems;
       }
+    }
+    if (!s.motions.empty() && s.blendX.empty()) {
+      log::warning("Animation set '{0}': state '{1}' has motions but no blendX parameter", name(), s.name);
+      ++problems;
     }
   }
   return problems;

@@ -84,10 +84,25 @@ class StateBehaviour : public Asset {
   virtual void on_state_exit(StateMachine&, const StateInfo&) {}
 };
 
+// One motion of a state that picks its clip by parameters: the motion whose
+// position is nearest to (blendX, blendY) plays. Switching keeps the
+// normalized time.
+struct BlendMotion {
+  LANTERN_STRUCT(BlendMotion)
+  std::shared_ptr<AnimClip> clip;
+  Vec2 position;
+};
+
 struct AnimState {
   LANTERN_STRUCT(AnimState)
   std::string name;
   std::shared_ptr<AnimClip> clip;
+  // Picking the clip by parameters (float parameters; blendY may be empty).
+  std::string blendX;
+  std::string blendY;
+  std::vector<BlendMotion> motions;
+  // A float parameter that sets the normalized time instead of the clock.
+  std::string timeParameter;
   float length = 1;  // seconds of one pass
   bool loop = false;
   float speed = 1;
@@ -97,13 +112,6 @@ struct AnimState {
   std::vector<std::shared_ptr<StateBehaviour>> behaviours;
   std::vector<AnimTransition> transitions;
 
-  // What plays: the clip's values when a clip is named, else the state's own.
-  float motion_length() const { return clip ? clip->length : length; }
-  bool motion_loop() const { return clip ? clip->loop : loop; }
-  const std::vector<AnimEventKey>& motion_events() const { return clip ? clip->events : events; }
-  const std::vector<PropertyTrack>& motion_curves() const { return clip ? clip->curves : curves; }
-  // The clip's asset name, or the state's name for a state without a clip.
-  const std::string& clip_name() const { return clip ? clip->name() : name; }
 };
 
 class AnimationSet : public Asset {

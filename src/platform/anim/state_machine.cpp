@@ -121,7 +121,7 @@ void StateMachine::exit_current() {
 void StateMachine::enter(int index) {
   exit_current();
   state_ = index;
-  time_ = 0;
+  ntime_ = 0;
   fresh_ = true;
   const auto gen = ++generation_;
   const AnimState* s = state();
@@ -158,8 +158,8 @@ void StateMachine::play(std::string_view name, float normalized) {
   if (!target) return;
   enter(static_cast<int>(target - running_->states.data()));
   if (state() == target) {  // a behaviour may have moved on already
-    time_ = std::max(0.0f, normalized) * target->motion_length();
-    fresh_ = time_ <= 0;
+    ntime_ = std::max(0.0f, normalized);
+    fresh_ = ntime_ <= 0;
   }
 }
 
@@ -225,27 +225,47 @@ bool StateMachine::has_parameter(std::string_view name) const {
 
 // ---- queries ----------------------------------------------------------------
 
+float StateMachine::param_float(const std::string& name) const {
+  const Value* v = find(name);
+  return v && v->kind == ParameterKind::Float ? v->f : 0.0f;
+}
+
 float StateMachine::state_speed() const {
   const AnimState* s = state();
   if (!s) return 0;
-  float k = s->speed;
-  if (!s->speedParameter.empty()) {
-    const Value* v = find(s->speedParameter);
-    if (v && v->kind == ParameterKind::Float) k *= v->f;
+  return s->speedParameter.empty() ? s->speed : s->speed * param_float(s->speedParameter);
+}
+
+StateMachine::Motion StateMachine::motion() const {
+  const AnimState* s = state();
+  if (!s) return {};
+  const AnimClip* c = s->clip.get();
+  if (!s->motions.empty()) {
+    const Vec2 at{param_float(s->blendX), s->blendY.empty() ? 0.0f : param_float(s->blendY)};
+    const BlendMotion* best = nullptr;
+    float best_d = 0;
+    for (const auto& m : s->motions) {
+      const Vec2 d = m.position - at;
+      const float dist = d.x * d.x + (s->blendY.empty() ? 0.0f : d.y * d.y);
+      if (!best || dist < best_d) best = &m, best_d = dist;
+    }
+    if (best->clip) c = best->clip.get();
   }
-  return k;
+  if (c) return {c->length, c->loop, &c->events, &c->curves, &c->name()};
+  return {s->length, s->loop, &s->events, &s->curves, &s->name};
 }
 
 StateInfo StateMachine::current_state() const {
   StateInfo info;
   const AnimState* s = state();
   if (!s) return info;
+  const Motion m = motion();
   info.name = s->name;
-  info.clip = s->clip_name();
-  info.length = s->motion_length();
-  info.loop = s->motion_loop();
+  info.clip = *m.clip;
+  info.length = m.length;
+  info.loop = m.loop;
   info.speed = state_speed();
-  info.normalized_time = info.length > 0 ? time_ / info.length : (fresh_ ? 0.0f : 1.0f);
+  info.normalized_time = ntime_;
   return info;
 }
 
@@ -257,8 +277,8 @@ const std::string& StateMachine::current_state_name() const {
 float StateMachine::normalized_time() const { return current_state().normalized_time; }
 float StateMachine::state_length() const { return current_state().length; }
 std::string StateMachine::current_clip() const {
-  const AnimState* s = state();
-  return s ? s->clip_name() : std::string();
+  const Motion m = motion();
+  return m.clip ? *m.clip : std::string();
 }
 
 // ---- evaluation -------------------------------------------------------------
@@ -273,15 +293,16 @@ void StateMachine::evaluate(float dt) {
   Handle<StateMachine> self(this);
   const auto gen = generation_;
   const AnimState* s = state();
-  const float len = s->motion_length();
-  const float prev = time_;
-  const float step = dt * speed * state_speed();
-  time_ = std::max(0.0f, time_ + step);
+  const Motion m = motion();
+  const float prev_n = ntime_;
   const bool was_fresh = fresh_;
-  if (step > 0 || fresh_) fire_events(fresh_ ? -1.0f : prev, time_);
+  if (!s->timeParameter.empty()) ntime_ = std::max(0.0f, param_float(s->timeParameter));
+  else if (m.length > 0) ntime_ = std::max(0.0f, ntime_ + dt * speed * state_speed() / m.length);
+  else ntime_ = 1;  // a motion without length is over at once
   fresh_ = false;
+  if (ntime_ > prev_n || was_fresh) fire_events(m, was_fresh ? -1.0f : prev_n * m.length, ntime_ * m.length);
   if (!self || gen != generation_) return;  // an event destroyed us or changed the state
-  apply_curves();
+  apply_curves(m);
   if (!s->behaviours.empty()) {
     const StateInfo info = current_state();
     for (const auto& b : s->behaviours) {
@@ -289,17 +310,14 @@ void StateMachine::evaluate(float dt) {
       if (!self || gen != generation_) return;
     }
   }
-  const float prev_n = len > 0 ? prev / len : (was_fresh ? 0.0f : 1.0f);
-  const float cur_n = len > 0 ? time_ / len : 1.0f;
-  take_transition(was_fresh && len > 0 ? -1e-6f : prev_n, cur_n);
+  take_transition(was_fresh ? -1e-6f : prev_n, ntime_);
 }
 
-void StateMachine::fire_events(float prev, float cur) {
-  const AnimState* s = state();
-  const auto& events = s->motion_events();
+void StateMachine::fire_events(const Motion& m, float prev, float cur) {
+  const auto& events = *m.events;
   if (events.empty()) return;
-  const float len = s->motion_length();
-  const bool loop = s->motion_loop() && len > 0;
+  const float len = m.length;
+  const bool loop = m.loop && len > 0;
   // (absolute time, event) pairs due in (prev, cur], in time order.
   std::vector<std::pair<float, const AnimEventKey*>> due;
   for (const auto& e : events) {
@@ -355,12 +373,11 @@ void StateMachine::send_event(const AnimEventKey& e) {
     log::warning("Animation event '{0}' on '{1}': no component has this operation", e.function, go->path());
 }
 
-void StateMachine::apply_curves() {
-  const AnimState* s = state();
-  const auto& curves = s->motion_curves();
+void StateMachine::apply_curves(const Motion& m) {
+  const auto& curves = *m.curves;
   if (curves.empty()) return;
-  const float len = s->motion_length();
-  const float t = s->motion_loop() && len > 0 ? std::fmod(time_, len) : std::min(time_, std::max(len, 0.0f));
+  const float len = std::max(m.length, 0.0f);
+  const float t = m.loop ? (ntime_ - std::floor(ntime_)) * len : std::min(ntime_, 1.0f) * len;
   for (const auto& track : curves) {
     auto it = std::find_if(bound_.begin(), bound_.end(), [&](const Bound& b) { return b.track == &track; });
     if (it == bound_.end()) {
@@ -397,8 +414,7 @@ bool StateMachine::condition_holds(const AnimCondition& c) const {
 }
 
 bool StateMachine::exit_time_reached(const AnimTransition& t, float prev_n, float cur_n) const {
-  const AnimState* s = state();
-  if (s->motion_loop() && t.exitTime < 1) {
+  if (motion().loop && t.exitTime < 1) {
     // Once per pass, when the pass crosses the exit time.
     const float k = std::floor(prev_n - t.exitTime) + 1;
     return t.exitTime + k <= cur_n;

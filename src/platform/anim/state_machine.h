@@ -96,6 +96,14 @@ class StateMachine : public Component {
     int i = 0;
     bool b = false;
   };
+  // What plays now in the current state.
+  struct Motion {
+    float length = 0;
+    bool loop = false;
+    const std::vector<AnimEventKey>* events = nullptr;
+    const std::vector<PropertyTrack>* curves = nullptr;
+    const std::string* clip = nullptr;
+  };
   struct Bound {
     const PropertyTrack* track;
     PropertyBinding binding;
@@ -114,16 +122,18 @@ class StateMachine : public Component {
   bool condition_holds(const AnimCondition& c) const;
   bool exit_time_reached(const AnimTransition& t, float prev_n, float cur_n) const;
   bool take_transition(float prev_n, float cur_n);
-  void fire_events(float prev, float cur);
+  Motion motion() const;
+  float param_float(const std::string& name) const;
+  void fire_events(const Motion& m, float prev, float cur);
   void send_event(const AnimEventKey& e);
-  void apply_curves();
+  void apply_curves(const Motion& m);
   float state_speed() const;
 
   std::shared_ptr<AnimationSet> running_;  // the set the values below belong to
   std::vector<Value> values_;
   std::vector<Bound> bound_;
   int state_ = -1;
-  float time_ = 0;        // seconds into the state
+  float ntime_ = 0;       // normalized time in the state
   bool fresh_ = false;    // entered and not yet evaluated: events at 0 still due
   bool was_disabled_ = false;
   std::uint64_t generation_ = 0;  // bumped on every state change
