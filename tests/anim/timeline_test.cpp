@@ -59,6 +59,11 @@ struct TimelineFixture : ::testing::Test {
   void SetUp() override {
     player->stopped.add_listener([this] { ++stops; });
   }
+  // The world goes last and stops the player; nobody listens by then.
+  void TearDown() override {
+    player->stopped.remove_all_listeners();
+    receiver->reactions.clear();
+  }
   void listen(SignalReceiver* r, const std::string& signal) {
     r->add_reaction(signal).add_listener([this, signal] { heard.emplace_back(signal, world.time().time()); });
   }

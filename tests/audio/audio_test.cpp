@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "../anim/log_capture.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_source.h"
@@ -202,4 +205,55 @@ TEST_F(AudioFixture, NullOutputHearsThePlayingSources) {
   EXPECT_NEAR(out.audible_seconds(), 0.5, 0.05);
   EXPECT_EQ(out.last_voice_count(), 0u);
   world.remove_system(&sys);
+}
+
+TEST(SoundClipTest, LengthComesFromTheFieldOrTheFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lantern_audio_test";
+  fs::create_directories(dir / "Sounds");
+  auto put32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  {  // 0.5 s of 8 kHz mono 16-bit
+    std::string w = "RIFF";
+    put32(w, 36 + 8000);
+    w += "WAVEfmt ";
+    put32(w, 16);
+    w += std::string("\x01\x00\x01\x00", 4);
+    put32(w, 8000);
+    put32(w, 16000);
+    w += std::string("\x02\x00\x10\x00", 4);
+    w += "data";
+    put32(w, 8000);
+    w += std::string(8000, '\0');
+    std::ofstream(dir / "Sounds" / "step.wav", std::ios::binary) << w;
+  }
+  {  // Vorbis: 22050 Hz, last page at sample 55125 (2.5 s)
+    std::string o = "OggS";
+    o += std::string(24, '\0');
+    o += std::string("\x01vorbis", 7);
+    put32(o, 0);
+    o.push_back('\x02');
+    put32(o, 22050);
+    o += std::string(20, '\0');
+    o += "OggS";
+    o += std::string(2, '\0');
+    put32(o, 55125);
+    put32(o, 0);
+    o += std::string(16, '\0');
+    std::ofstream(dir / "Sounds" / "theme.ogg", std::ios::binary) << o;
+  }
+  SoundClip step;
+  step.set_source((dir / "Sounds" / "Step.json").string());
+  step.file = "step.wav";
+  EXPECT_FLOAT_EQ(step.seconds(), 0.5f);
+  SoundClip theme;
+  theme.file = (dir / "Sounds" / "theme.ogg").string();
+  EXPECT_FLOAT_EQ(theme.seconds(), 2.5f);
+  theme.length = 3;
+  EXPECT_FLOAT_EQ(theme.seconds(), 3) << "a length given by content wins";
+  SoundClip none;
+  none.file = (dir / "missing.wav").string();
+  EXPECT_FLOAT_EQ(none.seconds(), 0);
+  fs::remove_all(dir);
 }

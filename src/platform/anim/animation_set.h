@@ -2,6 +2,14 @@
 // Animation content: clips, and animation sets (the state machines' data:
 // parameters, states, transitions). Loaded from the "AnimControllers" (also
 // "AnimatorControllers") resource folder; all fields are registry fields.
+//
+//   { "parameters": [ { "name": "IsMoving", "kind": "Bool" } ],
+//     "defaultState": "Stand",
+//     "states": [
+//       { "name": "Stand", "loop": true,
+//         "transitions": [ { "to": "Walk", "conditions": [ { "parameter": "IsMoving", "mode": "If" } ] } ] },
+//       { "name": "Walk", "length": 0.8, "loop": true,
+//         "events": [ { "time": 0.4, "function": "PlayPesrAudio" } ] } ] }
 #include <memory>
 #include <string>
 #include <string_view>

@@ -13,6 +13,11 @@
 //               object's SignalReceiver (the player's own object when unbound).
 //   Audio       each clip plays its sound on the bound object's sound source
 //               (a source on the player's own object when unbound).
+//
+//   { "duration": 4,
+//     "tracks": [ { "name": "Door", "kind": "Activation", "clips": [ { "start": 1, "duration": 2 } ] },
+//                 { "name": "Cues", "kind": "Signal", "signals": [ { "time": 3, "signal": "Open" } ] } ] }
+//   player: { "asset": "Timelines/Intro", "bindings": [ { "track": "Door", "target": { "ref": "door" } } ] }
 #include <memory>
 #include <string>
 #include <string_view>

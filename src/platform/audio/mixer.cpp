@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/sound_clip.h"
 #include "platform/store/log.h"
 
 namespace lantern {
-
-LANTERN_REGISTER(SoundClip) {
-  t.field("file", &SoundClip::file);
-  t.field("length", &SoundClip::length);
-  t.field("frequency", &SoundClip::frequency);
-  t.field("channels", &SoundClip::channels);
-}
 
 LANTERN_REGISTER(MixerGroupDef) {
   t.field("name", &MixerGroupDef::name);

@@ -74,7 +74,7 @@ void SoundSource::pause() {
 void SoundSource::unpause() { paused_ = false; }
 
 void SoundSource::set_time(float seconds) {
-  const float len = clip ? clip->length : 0;
+  const float len = clip ? clip->seconds() : 0;
   time_ = len > 0 ? std::clamp(seconds, 0.0f, std::nextafter(len, 0.0f)) : 0.0f;
 }
 
@@ -107,7 +107,7 @@ float SoundSource::effective_gain() const {
 
 void SoundSource::update() {
   if (!advancing()) return;
-  const float len = clip ? clip->length : 0;
+  const float len = clip ? clip->seconds() : 0;
   time_ += world().time().unscaled_delta_time() * std::max(0.0f, pitch);
   if (time_ < len) return;
   if (loop && len > 0) time_ = std::fmod(time_, len);
