@@ -415,3 +415,21 @@ TEST_F(Fixture, TimeParameterSetsTheNormalizedTime) {
   EXPECT_FLOAT_EQ(sm->normalized_time(), 0.6f);
   EXPECT_EQ(sink->calls, std::vector<std::string>{"Say middle"});
 }
+
+TEST_F(Fixture, AnyStateTransitionsAndSelfTransitions) {
+  auto set = hero_set();
+  set->parameters.push_back(param("Afraid", ParameterKind::Bool));
+  set->states.push_back(state("Fear", 1, true));
+  AnimTransition fear = to("Fear", {{"Afraid", ConditionMode::If, 0}});
+  fear.canTransitionToSelf = false;
+  set->anyState = {fear};
+  sm->set_animation_set(set);
+  sm->set_bool("Afraid", true);
+  world.step();
+  EXPECT_EQ(sm->current_state_name(), "Fear");
+  world.run_seconds(0.5);
+  EXPECT_NEAR(sm->normalized_time(), 0.5, 0.03) << "a held bool does not restart the state every frame";
+  set->anyState[0].canTransitionToSelf = true;
+  world.step();
+  EXPECT_LT(sm->normalized_time(), 0.05f);
+}

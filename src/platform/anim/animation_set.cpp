@@ -22,6 +22,7 @@ LANTERN_REGISTER(AnimTransition) {
   t.field("to", &AnimTransition::to);
   t.field("hasExitTime", &AnimTransition::hasExitTime);
   t.field("exitTime", &AnimTransition::exitTime);
+  t.field("canTransitionToSelf", &AnimTransition::canTransitionToSelf);
   t.field("conditions", &AnimTransition::conditions);
 }
 

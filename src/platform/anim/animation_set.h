@@ -53,6 +53,7 @@ struct AnimTransition {
   std::string to;
   bool hasExitTime = false;
   float exitTime = 1;
+  bool canTransitionToSelf = true;  // any-state transitions: also from the target itself
   std::vector<AnimCondition> conditions;
 };
 

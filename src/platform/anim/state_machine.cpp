@@ -375,7 +375,7 @@ void StateMachine::send_event(const AnimEventKey& e) {
 
 void StateMachine::apply_curves(const Motion& m) {
   const auto& curves = *m.curves;
-  if (curves.empty()) return;
+  if (curves.empty() || !game_object()) return;
   const float len = std::max(m.length, 0.0f);
   const float t = m.loop ? (ntime_ - std::floor(ntime_)) * len : std::min(ntime_, 1.0f) * len;
   for (const auto& track : curves) {
@@ -423,13 +423,13 @@ bool StateMachine::exit_time_reached(const AnimTransition& t, float prev_n, floa
 }
 
 bool StateMachine::take_transition(float prev_n, float cur_n) {
-  auto try_one = [&](const AnimTransition& t) {
+  auto try_one = [&](const AnimTransition& t, bool any_state) {
     if (!t.hasExitTime && t.conditions.empty()) return false;
+    const AnimState* target = running_->find_state(t.to);
+    if (!target || (any_state && !t.canTransitionToSelf && target == state())) return false;
     if (t.hasExitTime && !exit_time_reached(t, prev_n, cur_n)) return false;
     for (const auto& c : t.conditions)
       if (!condition_holds(c)) return false;
-    const AnimState* target = running_->find_state(t.to);
-    if (!target) return false;
     for (const auto& c : t.conditions)
       for (auto& v : values_)
         if (v.name == c.parameter && v.kind == ParameterKind::Trigger) v.b = false;
@@ -437,11 +437,10 @@ bool StateMachine::take_transition(float prev_n, float cur_n) {
     return true;
   };
   for (const auto& t : running_->anyState)
-    if (try_one(t)) return true;
-  // Copy the list's address first: entering a state changes state().
+    if (try_one(t, true)) return true;
   const AnimState* s = state();
   for (const auto& t : s->transitions)
-    if (try_one(t)) return true;
+    if (try_one(t, false)) return true;
   return false;
 }
 

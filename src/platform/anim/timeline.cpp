@@ -148,6 +148,7 @@ void TimelinePlayer::play(std::shared_ptr<Timeline> a) {
 }
 
 void TimelinePlayer::play() {
+  if (!game_object()) return;  // only a player on a scene object plays
   if (!asset) {
     log::warning("Timeline player on '{0}': nothing to play", game_object() ? game_object()->path() : "?");
     return;
