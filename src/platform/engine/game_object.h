@@ -30,6 +30,8 @@ class GameObject : public Object {
   bool active_self() const { return active_self_; }
   bool active_in_hierarchy() const { return active_in_hierarchy_; }
   void set_active(bool a);
+  // Set once the world has begun tearing this object down.
+  bool is_destroying() const { return destroying_; }
 
   Scene* scene() const { return scene_; }
   World& world() const { return *world_; }

@@ -28,6 +28,8 @@ World::~World() {
   while (scenes_.size() > 1) unload_now(*scenes_.front());
   unload_now(*persistent_);
   scenes_.clear();
+  systems_.clear();
+  while (!owned_systems_.empty()) owned_systems_.pop_back();  // newest first
 }
 
 void World::set_clock(std::unique_ptr<Clock> c) {
@@ -206,14 +208,20 @@ void World::run_phase(int phase) {
   // Components enabled during the pass wait for the next one, as their start
   // has not run yet.
   const std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (!c || !c->started_) continue;
-    switch (phase) {
-      case 0: c->update(); break;
-      case 1: c->fixed_update(); break;
-      default: c->late_update(); break;
-    }
+  Component* const* items = list.data();
+  switch (phase) {
+    case 0:
+      for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]; c && c->started_) c->update();
+      break;
+    case 1:
+      for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]; c && c->started_) c->fixed_update();
+      break;
+    default:
+      for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]; c && c->started_) c->late_update();
+      break;
   }
 }
 
@@ -286,6 +294,14 @@ void World::run_seconds(double seconds) {
 }
 
 void World::remove_system(WorldSystem* s) { std::erase(systems_, s); }
+
+WorldSystem* World::adopt_system(std::unique_ptr<WorldSystem> s) {
+  WorldSystem* raw = s.get();
+  if (!raw) return nullptr;
+  owned_systems_.push_back(std::move(s));
+  add_system(raw);
+  return raw;
+}
 
 // ---- delayed calls ----------------------------------------------------------
 
@@ -374,12 +390,11 @@ void World::destroy_now(GameObject* root) {
   for (std::size_t i = 0; i < tree.size(); ++i)
     for (auto& ch : tree[i]->children_) tree.push_back(ch.get());
   for (auto* o : tree) o->destroying_ = true;
+  routines_.stop_if([](const Component* c) { return c->owner_->destroying_; });
+  if (!invokes_.empty())
+    std::erase_if(invokes_, [](const Invocation& i) { return !i.target || i.target->owner_->destroying_; });
   for (auto* o : tree)
-    for (auto& c : o->components_) {
-      routines_.stop_all(c.get());
-      cancel_invokes(c.get());
-      deactivate(c.get());
-    }
+    for (auto& c : o->components_) deactivate(c.get());
   for (auto* o : tree)
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
@@ -390,10 +405,11 @@ void World::destroy_now(GameObject* root) {
   // Release ownership; the destructors mark every handle dead.
   std::unique_ptr<GameObject> owned;
   auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {
-    auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == root; });
-    if (it != v.end()) {
+    // From the back: unloading a scene destroys its last root first.
+    auto it = std::find_if(v.rbegin(), v.rend(), [&](auto& u) { return u.get() == root; });
+    if (it != v.rend()) {
       owned = std::move(*it);
-      v.erase(it);
+      v.erase(std::next(it).base());
     }
   };
   if (root->parent_) take(root->parent_->children_);
@@ -470,7 +486,7 @@ void remap_value(const FieldInfo& f, void* addr, const RemapTable& t) {
       break;
     }
     case FieldKind::Struct:
-      for (const FieldInfo* sf : f.ref_type->all_fields()) remap_value(*sf, sf->address(addr), t);
+      for (const FieldInfo* sf : f.ref_type()->all_fields()) remap_value(*sf, sf->address(addr), t);
       break;
     default: break;
   }
