@@ -194,8 +194,8 @@ TEST_F(AudioFixture, DisablingStopsAndPlayOnAwakePlaysOnEnable) {
 }
 
 TEST_F(AudioFixture, NullOutputHearsThePlayingSources) {
-  AudioSystem sys;
-  world.add_system(&sys);
+  AudioSystem& sys = AudioSystem::of(world);
+  EXPECT_EQ(&sys, world.system<AudioSystem>()) << "made with the first source";
   auto& out = static_cast<NullAudioOutput&>(sys.output());
   EXPECT_STREQ(out.name(), "null");
   source->set_clip(clip(0.5f));
@@ -204,7 +204,6 @@ TEST_F(AudioFixture, NullOutputHearsThePlayingSources) {
   EXPECT_NEAR(out.seconds_rendered(), 1, 0.02);
   EXPECT_NEAR(out.audible_seconds(), 0.5, 0.05);
   EXPECT_EQ(out.last_voice_count(), 0u);
-  world.remove_system(&sys);
 }
 
 TEST(SoundClipTest, LengthComesFromTheFieldOrTheFile) {
@@ -244,8 +243,7 @@ TEST(SoundClipTest, LengthComesFromTheFieldOrTheFile) {
     std::ofstream(dir / "Sounds" / "theme.ogg", std::ios::binary) << o;
   }
   SoundClip step;
-  step.set_source((dir / "Sounds" / "Step.json").string());
-  step.file = "step.wav";
+  step.file = (dir / "Sounds" / "step.wav").string();
   EXPECT_FLOAT_EQ(step.seconds(), 0.5f);
   SoundClip theme;
   theme.file = (dir / "Sounds" / "theme.ogg").string();

@@ -4,6 +4,10 @@
 #include <fstream>
 
 #include "../anim/log_capture.h"
+#include "../content/content_fixture.h"
+#include "platform/content/content.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/engine/world.h"
 #include "platform/render/cursor.h"
 #include "platform/render/post_process.h"
@@ -15,6 +19,7 @@ using namespace lantern;
 namespace {
 // The first bytes of a PNG file: signature and header chunk.
 void write_png_header(const std::filesystem::path& p, std::uint32_t w, std::uint32_t h) {
+  std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   const unsigned char sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   out.write(reinterpret_cast<const char*>(sig), sizeof sig);
@@ -29,27 +34,36 @@ void write_png_header(const std::filesystem::path& p, std::uint32_t w, std::uint
 }  // namespace
 
 TEST(SpriteTest, SizeComesFromThePictureOrTheRect) {
-  const auto dir = std::filesystem::temp_directory_path() / "lantern_render_test";
-  std::filesystem::create_directories(dir / "Sprites" / "pictures");
-  write_png_header(dir / "Sprites" / "pictures" / "arm.png", 40, 250);
-  std::ofstream(dir / "Sprites" / "pictures" / "fake.png") << "not a picture at all, really";
+  ContentDir dir;
+  write_png_header(dir.root / "pictures" / "arm.png", 40, 250);
+  dir.write("pictures/fake.png", "not a picture at all, really");
+  dir.write("Resources/Sprites/Arm.json", R"({"type": "Sprite", "picture": "pictures/arm.png", "pixelsPerUnit": 50})");
+  auto content = Content::open(dir.root, nullptr);
+  ASSERT_TRUE(content);
+  Content::set_current(content.get());
 
-  Sprite arm;
-  arm.set_source((dir / "Sprites" / "Arm.json").string());
-  arm.picture = "pictures/arm.png";  // beside the asset file
-  arm.pixelsPerUnit = 50;
-  EXPECT_EQ(arm.pixel_size(), Vec2(40, 250));
-  EXPECT_EQ(arm.size(), Vec2(0.8f, 5));
-
-  arm.rectSize = {20, 100};
-  EXPECT_EQ(arm.size(), Vec2(0.4f, 2));
+  auto arm = content->asset_as<Sprite>("Sprites/Arm");
+  ASSERT_TRUE(arm);
+  EXPECT_EQ(arm->pixel_size(), Vec2(40, 250)) << "picture paths start at the content folder";
+  EXPECT_EQ(arm->size(), Vec2(0.8f, 5));
+  arm->rectSize = {20, 100};
+  EXPECT_EQ(arm->size(), Vec2(0.4f, 2));
 
   Sprite bad;
-  bad.picture = (dir / "Sprites" / "pictures" / "fake.png").string();
+  bad.picture = "pictures/fake.png";
   EXPECT_EQ(bad.pixel_size(), Vec2());
-  bad.picture = (dir / "missing.png").string();
+  bad.picture = "missing.png";
   EXPECT_EQ(bad.size(), Vec2());
-  std::filesystem::remove_all(dir);
+
+  // UI images size themselves by the same rule.
+  World w;
+  GameObject* icon = w.create_object("Icon");
+  auto* rt = icon->add_component<RectTransform>();
+  auto* image = icon->add_component<Image>();
+  image->set_sprite(arm);
+  image->set_native_size();
+  EXPECT_EQ(rt->size_delta(), Vec2(20, 100));
+  Content::set_current(nullptr);
 }
 
 TEST(RenderersTest, SpriteSizeFollowsScaleAndMasksHonourTheirRange) {

@@ -55,11 +55,13 @@ class NullAudioOutput : public AudioOutput {
   std::size_t last_count_ = 0;
 };
 
-// Feeds the world's playing sources to an output at the end of each frame.
-// Add it to a world: world.add_system(&audio_system).
+// Feeds the world's playing sources to an output (the null one until another
+// is set) at the end of each frame. Made on first use; every source asks for it.
 class AudioSystem : public WorldSystem {
  public:
-  explicit AudioSystem(std::unique_ptr<AudioOutput> out = nullptr);
+  explicit AudioSystem(World&) : AudioSystem(std::unique_ptr<AudioOutput>()) {}
+  explicit AudioSystem(std::unique_ptr<AudioOutput> out);
+  static AudioSystem& of(World& w);
   AudioOutput& output() { return *output_; }
   void set_output(std::unique_ptr<AudioOutput> out);
   void frame_end(World& w) override;

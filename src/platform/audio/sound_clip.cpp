@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/content/content.h"
+
 namespace lantern {
 
 LANTERN_REGISTER(SoundClip) {
@@ -73,9 +75,9 @@ float read_sound_length(const std::string& path) {
 }
 
 std::string SoundClip::file_path() const {
-  std::filesystem::path p(file);
-  if (file.empty() || p.is_absolute() || source().empty()) return file;
-  return (std::filesystem::path(source()).parent_path() / p).string();
+  if (file.empty() || std::filesystem::path(file).is_absolute()) return file;
+  if (Content* c = Content::current()) return (c->root() / file).string();
+  return file;
 }
 
 float SoundClip::seconds() const {

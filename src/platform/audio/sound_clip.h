@@ -1,7 +1,7 @@
 #pragma once
 // A sound as content: the file it plays and its length in seconds.
 //
-//   Sounds/Door.json: { "file": "sounds/door.ogg" }
+//   Resources/Sounds/Door.json: { "type": "SoundClip", "file": "sounds/door.ogg" }
 //
 // Without a length the file's own is used (WAV and Ogg Vorbis headers).
 #include <string>
@@ -17,7 +17,7 @@ class SoundClip : public Asset {
   LANTERN_TYPE(SoundClip, Asset)
 
  public:
-  std::string file;  // relative paths start at the asset's folder
+  std::string file;  // relative to the content folder (the current Content)
   float length = 0;  // seconds; 0: from the file
   int frequency = 44100;
   int channels = 2;

@@ -37,6 +37,7 @@ SoundSource::SoundSource(const SoundSource& o)
       ignorePause(o.ignorePause) {}
 
 void SoundSource::awake() {
+  AudioSystem::of(world());
   if (output && !output.resolve())
     log::warning("Sound source on '{0}': mixer '{1}' has no group '{2}'", game_object()->path(), output.mixer->name(),
                  output.group);
@@ -133,6 +134,8 @@ void NullAudioOutput::render(const std::vector<Voice>& voices, float seconds) {
   last_count_ = voices.size();
   if (std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.gain > 0; })) audible_ += seconds;
 }
+
+AudioSystem& AudioSystem::of(World& w) { return w.ensure_system<AudioSystem>(); }
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> out)
     : output_(out ? std::move(out) : std::make_unique<NullAudioOutput>()) {}

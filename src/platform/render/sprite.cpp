@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/content/content.h"
+#include "platform/ui/graphic.h"
+
 namespace lantern {
 
 LANTERN_REGISTER(Texture) {
@@ -40,10 +43,11 @@ bool read_picture_size(const std::string& path, int& width, int& height) {
 }
 
 namespace {
-std::string resolve(const Asset& a, const std::string& picture) {
-  std::filesystem::path p(picture);
-  if (p.is_absolute() || a.source().empty()) return picture;
-  return (std::filesystem::path(a.source()).parent_path() / p).string();
+// Picture files are named from the content folder's root.
+std::string resolve(const std::string& picture) {
+  if (picture.empty() || std::filesystem::path(picture).is_absolute()) return picture;
+  if (Content* c = Content::current()) return (c->root() / picture).string();
+  return picture;
 }
 
 Vec2 file_size(const std::string& path) {
@@ -53,19 +57,30 @@ Vec2 file_size(const std::string& path) {
 }
 }  // namespace
 
-std::string Texture::picture_path() const { return resolve(*this, picture); }
+std::string Texture::picture_path() const { return resolve(picture); }
 
 Vec2 Texture::pixel_size() const {
   if (width > 0 && height > 0) return {static_cast<float>(width), static_cast<float>(height)};
   return file_size(picture_path());
 }
 
-std::string Sprite::picture_path() const { return resolve(*this, picture); }
+std::string Sprite::picture_path() const { return resolve(picture); }
 
 Vec2 Sprite::pixel_size() const {
   if (rectSize.x > 0 && rectSize.y > 0) return rectSize;
   return file_size(picture_path());
 }
+
+// UI images size themselves to their sprite's pixels.
+[[maybe_unused]] static const bool g_image_sizes = [] {
+  Image::set_sprite_size_source([](const Asset& a, Vec2& size) {
+    const auto* sprite = dynamic_cast<const Sprite*>(&a);
+    if (!sprite) return false;
+    size = sprite->pixel_size();
+    return size.x > 0 && size.y > 0;
+  });
+  return true;
+}();
 
 Vec2 Sprite::size() const {
   const float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;

@@ -2,7 +2,10 @@
 // Pictures as content. A texture is a picture file; a sprite is a region of
 // one with a pivot and a scale (pixels per world unit).
 //
-//   Sprites/Door.json: { "picture": "pictures/door.png", "pivot": [0.5, 0] }
+//   Resources/Sprites/Door.json:
+//     { "type": "Sprite", "picture": "pictures/door.png", "pivot": [0.5, 0] }
+//
+// Picture paths are relative to the content folder (the current Content).
 #include <string>
 
 #include "platform/engine/asset.h"
@@ -18,7 +21,7 @@ class Texture : public Asset {
   LANTERN_TYPE(Texture, Asset)
 
  public:
-  std::string picture;  // file; relative paths start at the asset's folder
+  std::string picture;  // file, relative to the content folder
   int width = 0;        // pixels; 0: read from the picture
   int height = 0;
 
