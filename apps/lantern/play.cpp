@@ -10,6 +10,8 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/input.h"
 #include "platform/ui/input_script.h"
 
 namespace lantern::cli {
@@ -90,13 +92,17 @@ int run_play(const Parsed& p) {
 
   std::unique_ptr<ScriptPlayer> player;
   if (script) {
-    auto* sink = world.system<InputSink>();
-    if (!sink) {
-      std::fprintf(stderr, "lantern play: this build has no input back-end to play a script into\n");
-      return 1;
-    }
-    player = std::make_unique<ScriptPlayer>(std::move(*script), *sink, nullptr);
-    world.add_system(player.get());
+    // "tap NAME" aims at the named object's place on the main camera's screen.
+    auto locate = [&world](const std::string& name) -> std::optional<Vec2> {
+      GameObject* o = world.find(name);
+      Camera* cam = Camera::main(world);
+      if (!o || !cam) return std::nullopt;
+      const Vec3 at = cam->world_to_screen_point(o->position());
+      if (!Input::within_screen(at.xy())) return std::nullopt;
+      return at.xy();
+    };
+    player = std::make_unique<ScriptPlayer>(std::move(*script), Input::of(world), locate);
+    world.add_system_first(player.get());  // its events are read the same frame
   }
 
   log::info("Lantern {0} (headless); content {1}; data folder {2}", LANTERN_VERSION, content->root().string(),

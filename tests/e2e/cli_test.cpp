@@ -68,3 +68,26 @@ TEST(Cli, CheckPassesTheDemoAndFailsBrokenContent) {
   RunResult play = run_lantern("play --frames 2 --data-dir " + broken.path.string() + "/data --content " + broken.path.string());
   EXPECT_EQ(play.code, 0) << "bad content is logged, not fatal\n" << play.out;
 }
+
+TEST(Cli, PlaysAScriptToItsEnd) {
+  Tmp tmp;
+  const auto script = tmp.path / "walk.script";
+  std::ofstream(script) << "log script begins\ntap 640 360\nwait 0.5\ntap Greeter\nkey Escape\nlog script ends\n";
+  RunResult r = run_lantern("play --headless --data-dir " + (tmp.path / "data").string() + " --script " + script.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto begins = r.out.find("script begins"), ends = r.out.find("script ends");
+  ASSERT_NE(begins, std::string::npos) << r.out;
+  ASSERT_NE(ends, std::string::npos) << r.out;
+  EXPECT_LT(begins, ends);
+  EXPECT_NE(r.out.find("Stopped after"), std::string::npos);
+
+  // An object that is not there fails the run; a bad line stops it before it starts.
+  std::ofstream(script) << "tap Nobody\n";
+  RunResult missing = run_lantern("play --data-dir " + (tmp.path / "data").string() + " --script " + script.string());
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.out.find("no object 'Nobody' on screen to tap"), std::string::npos) << missing.out;
+  std::ofstream(script) << "wait soon\n";
+  RunResult bad = run_lantern("play --data-dir " + (tmp.path / "data").string() + " --script " + script.string());
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.out.find("walk.script:1: wait takes seconds"), std::string::npos) << bad.out;
+}

@@ -139,7 +139,8 @@ const TypeInfo& static_type_of() {
 
 template <class M>
 void describe(FieldInfo& f) {
-  if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
+  // A Flag is filled through the address of its one bool (pointer-interconvertible).
+  if constexpr (std::is_same_v<M, bool> || std::is_same_v<M, Flag>) f.kind = FieldKind::Bool;
   else if constexpr (std::is_enum_v<M>) {
     f.kind = FieldKind::Enum;
     f.enum_set = [](void* a, int v) { *static_cast<M*>(a) = static_cast<M>(v); };

@@ -14,7 +14,17 @@ GameObject* Scene::find_root(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+std::vector<World*>& live_worlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+}  // namespace
+
+World* World::current() { return live_worlds().empty() ? nullptr : live_worlds().back(); }
+
 World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()) {
+  live_worlds().push_back(this);
   scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, "DontDestroyOnLoad", -1, true)));
   persistent_ = scenes_.back().get();
   for (auto& p : phase_) p.reserve(1024);
@@ -22,6 +32,7 @@ World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : s
 }
 
 World::~World() {
+  std::erase(live_worlds(), this);
   // Tear down without hooks reaching a half-destroyed world: scenes go first,
   // routines (which may point at components) were stopped with them.
   stepping_ = false;
@@ -321,20 +332,28 @@ bool World::is_invoking(const Component* c) const {
   return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) { return i.target.get() == c; });
 }
 
-void World::process_invokes() {
-  if (invokes_.empty()) return;
-  // Calls made now may queue more; those wait for their own time.
-  std::vector<Invocation> due;
-  std::erase_if(invokes_, [&](Invocation& i) {
-    if (!i.target) return true;
-    if (i.due > time_.time_ + 1e-9) return false;
-    due.push_back(std::move(i));
+namespace {
+// Takes out the entries whose time has come (and those whose target is gone);
+// what runs them may queue more, which wait for their own time.
+template <class T>
+std::vector<T> take_due(std::vector<T>& list, double now) {
+  std::vector<T> due;
+  std::erase_if(list, [&](T& e) {
+    if (!e.target) return true;
+    if (e.due > now + 1e-9) return false;
+    due.push_back(std::move(e));
     return true;
   });
-  for (auto& i : due) {
+  return due;
+}
+}  // namespace
+
+void World::process_invokes() {
+  if (invokes_.empty()) return;
+  for (auto& i : take_due(invokes_, time_.time_)) {
     Component* c = i.target.get();
-    // Like the engine the game was made for: a delayed call reaches a
-    // component whose object is inactive only if it is still enabled.
+    // A delayed call still reaches a component on an inactive object, as
+    // long as the component itself is enabled.
     if (!c || !c->enabled_) continue;
     if (const OperationInfo* op = c->type().op(i.operation)) op->call(*c, Argument::none());
   }
@@ -356,14 +375,7 @@ void World::process_destroys() {
   for (std::size_t i = 0; i < unloads_.size(); ++i) unload_now(*unloads_[i]);
   unloads_.clear();
   if (destroys_.empty()) return;
-  std::vector<Pending> due;
-  std::erase_if(destroys_, [&](Pending& p) {
-    if (!p.target) return true;
-    if (p.due > time_.time_ + 1e-9) return false;
-    due.push_back(std::move(p));
-    return true;
-  });
-  for (auto& p : due) {
+  for (auto& p : take_due(destroys_, time_.time_)) {
     Object* o = p.target.get();
     if (!o) continue;
     if (p.is_object) destroy_now(static_cast<GameObject*>(o));
