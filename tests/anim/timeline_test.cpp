@@ -302,3 +302,16 @@ TEST_F(TimelineFixture, UnboundTracksAreLoggedOnce) {
                           [](auto& l) { return l.find("'Nobody' is not bound") != std::string::npos; }),
             1);
 }
+
+TEST_F(TimelineFixture, LoopSwitchedToNoneEndsAtTheEndOfThePass) {
+  player->set_wrap_mode(WrapMode::Loop);
+  player->play(beats());
+  world.run_seconds(1.3);
+  player->set_wrap_mode(WrapMode::None);
+  world.run_seconds(0.6);
+  EXPECT_TRUE(player->is_playing()) << "the pass under way plays out";
+  world.run_seconds(0.2);
+  EXPECT_FALSE(player->is_playing());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(count("end"), 2);
+}

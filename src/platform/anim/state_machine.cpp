@@ -137,7 +137,7 @@ bool StateMachine::has_state(std::string_view name) const {
   return controller && controller->find_state(name) != nullptr;
 }
 
-const AnimState* StateMachine::playable(std::string_view name) {
+const AnimState* StateMachine::state_to_play(std::string_view name) {
   if (!ready()) {
     log::warning("State machine on '{0}': cannot play '{1}' without an animation set", owner_path(*this),
                  std::string(name));
@@ -149,12 +149,12 @@ const AnimState* StateMachine::playable(std::string_view name) {
 }
 
 void StateMachine::play(std::string_view name) {
-  const AnimState* target = playable(name);
+  const AnimState* target = state_to_play(name);
   if (target && target != state()) enter(static_cast<int>(target - running_->states.data()));
 }
 
 void StateMachine::play(std::string_view name, float normalized) {
-  const AnimState* target = playable(name);
+  const AnimState* target = state_to_play(name);
   if (!target) return;
   enter(static_cast<int>(target - running_->states.data()));
   if (state() == target) {  // a behaviour may have moved on already

@@ -118,7 +118,7 @@ class StateMachine : public Component {
   Value* find(std::string_view name, ParameterKind kind, const char* what);
   const Value* find(std::string_view name) const;
   const Value* read(std::string_view name) const;  // logs unknown names
-  const AnimState* playable(std::string_view name);  // logs unknown names
+  const AnimState* state_to_play(std::string_view name);  // logs unknown names
   bool condition_holds(const AnimCondition& c) const;
   bool exit_time_reached(const AnimTransition& t, float prev_n, float cur_n) const;
   bool take_transition(float prev_n, float cur_n);
