@@ -3,6 +3,7 @@
 #include "log_capture.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/world.h"
+#include "platform/render/renderers.h"
 
 using namespace lantern;
 
@@ -342,13 +343,25 @@ TEST_F(Fixture, KeyedValuesReachComponentFields) {
   active.component = "GameObject";
   active.property = "active";
   active.curve = Curve({{0, 1}, {0.5f, 0}});
-  fade.curves = {x, active};
+  PropertyTrack alpha;
+  alpha.component = "SpriteRenderer";
+  alpha.property = "color.a";
+  alpha.curve = Curve::linear(0, 1, 1, 0);
+  PropertyTrack wrong;
+  wrong.component = "SpriteRenderer";
+  wrong.property = "sortingLayer";  // text: not a number
+  fade.curves = {x, active, alpha, wrong};
   set->states = {fade};
   GameObject* lid = world.create_object("Lid", hero);
+  auto* sprite = hero->add_component<SpriteRenderer>();
+  LogCapture logs;
   sm->set_animation_set(set);
   world.run_seconds(0.75);
   EXPECT_FLOAT_EQ(sink->x, 1) << "a constant key holds its value";
   EXPECT_FALSE(lid->active_self());
+  EXPECT_NEAR(sprite->color.a, 0.25, 0.02);
+  EXPECT_FLOAT_EQ(sprite->color.r, 1);
+  EXPECT_TRUE(logs.contains("the field is not a number"));
   world.run_seconds(0.5);
   EXPECT_FLOAT_EQ(sink->x, 2);
 }
