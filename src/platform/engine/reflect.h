@@ -256,8 +256,7 @@ constexpr std::uint8_t component_phases() {
 }
 
 template <class T, class Base>
-TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&)) {
-  auto* t = new TypeInfo();  // lives for the whole process, like the registry
+void fill_type_info(TypeInfo* t, const char* name, void (*body)(TypeBuilder<T>&)) {
   t->name = name;
   if constexpr (!std::is_void_v<Base>) t->base = &Base::static_type();
   if constexpr (std::is_base_of_v<Component, T>) t->kind = TypeInfo::Kind::Component;
@@ -277,7 +276,6 @@ TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&)) {
   TypeBuilder<T> b(*t);
   body(b);
   registry::add(t);
-  return t;
 }
 }  // namespace detail
 
@@ -299,9 +297,15 @@ TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&)) {
 
 #define LANTERN_REGISTER_AS(T, NAME)                                                               \
   static void lantern_register_##T(::lantern::TypeBuilder<T>& t);                                 \
+  /* The entry exists before its fields are described, so a type may refer  */                    \
+  /* to itself (a way-point listing way-points). It lives for the process.  */                    \
   const ::lantern::TypeInfo& T::static_type() {                                                    \
-    static const ::lantern::TypeInfo* info =                                                       \
-        ::lantern::detail::make_type_info<T, ::lantern::detail::BaseOf<T>>(NAME, &lantern_register_##T); \
+    static ::lantern::TypeInfo* const info = new ::lantern::TypeInfo();                            \
+    static bool described = false;                                                                 \
+    if (!described) {                                                                              \
+      described = true;                                                                            \
+      ::lantern::detail::fill_type_info<T, ::lantern::detail::BaseOf<T>>(info, NAME, &lantern_register_##T); \
+    }                                                                                              \
     return *info;                                                                                  \
   }                                                                                                \
   [[maybe_unused]] static const ::lantern::TypeInfo& lantern_registered_##T = T::static_type();    \
