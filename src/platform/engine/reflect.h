@@ -264,7 +264,11 @@ void fill_type_info(TypeInfo* t, const char* name, void (*body)(TypeBuilder<T>&)
   else if constexpr (std::is_base_of_v<Object, T>) t->kind = TypeInfo::Kind::Object;
   if constexpr (std::is_base_of_v<Object, T>) {
     t->self = [](Object& o) -> void* { return static_cast<T*>(&o); };
-    t->is_instance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+    t->is_instance = [](const Object& o) {
+      // Every object is an Object; the cast would compare a reference to null.
+      if constexpr (std::is_same_v<T, Object>) return true;
+      else return dynamic_cast<const T*>(&o) != nullptr;
+    };
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       t->create = [] { return std::unique_ptr<Object>(new T()); };
     }
