@@ -8,6 +8,7 @@ namespace lantern {
 
 namespace {
 std::uint64_t epoch = 1;
+std::uint64_t activity = 1;
 }
 
 LANTERN_REGISTER(ColorSet) { t.field("color", &ColorSet::color); }
@@ -33,6 +34,9 @@ LANTERN_REGISTER(ActionMapPoint) { t.field("_ConnectedEvents", &ActionMapPoint::
 
 std::uint64_t MapPoint::graph_epoch() { return epoch; }
 void MapPoint::touch_graph() { ++epoch; }
+std::uint64_t MapPoint::activity_epoch() { return activity; }
+void MapPoint::on_enable() { ++activity; }
+void MapPoint::on_disable() { ++activity; }
 
 MapPoint::MapPoint() { touch_graph(); }
 // A copy carries the designer values; what is computed from them is computed

@@ -70,6 +70,8 @@ class MapPoint : public Component {
 
   void awake() override;
   void start() override;
+  void on_enable() override;
+  void on_disable() override;
 
   // The connections in designer order; edges are one-way.
   const std::vector<Handle<MapPoint>>& connected_points() const { return _ConnectedPoints; }
@@ -107,6 +109,8 @@ class MapPoint : public Component {
   // comes or goes; path graphs built from the points compare it.
   static std::uint64_t graph_epoch();
   static void touch_graph();
+  // Changes whenever an enabled point's object turns active or inactive.
+  static std::uint64_t activity_epoch();
 
  private:
   std::vector<Handle<MapPoint>> _ConnectedPoints;

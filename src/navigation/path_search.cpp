@@ -52,7 +52,7 @@ void PathSearch::find(SearchGraph& g, SearchHost& host, int start, int goal, Vec
   }
   dist_.assign(n, FLT_MAX);
   prev_.assign(n, -1);
-  done_.assign(n, 0);
+  state_.assign(n, 0);
   heap_.clear();
   const auto later = std::greater<std::uint64_t>();
 
@@ -62,7 +62,10 @@ void PathSearch::find(SearchGraph& g, SearchHost& host, int start, int goal, Vec
     const float here = dist_[cur];
     for (std::uint32_t e = g.row[cur]; e < g.row[cur + 1]; ++e) {
       const int to = g.to[e];
-      if (to < 0 || done_[to] || !host.active(to)) continue;
+      if (to < 0 || (state_[to] & kDone)) continue;
+      // A point's activity cannot change during a search: ask once.
+      if (!(state_[to] & kAsked)) state_[to] |= kAsked | (host.active(to) ? kActive : 0);
+      if (!(state_[to] & kActive)) continue;
       if (g.lazy[cur]) host.compute_distances(cur, g);
       if (!g.known[e]) {
         host.missing_distance(cur, static_cast<int>(e));
@@ -76,7 +79,7 @@ void PathSearch::find(SearchGraph& g, SearchHost& host, int start, int goal, Vec
         std::push_heap(heap_.begin(), heap_.end(), later);
       }
     }
-    done_[cur] = 1;
+    state_[cur] |= kDone;
     cur = -1;
     while (!heap_.empty()) {
       std::pop_heap(heap_.begin(), heap_.end(), later);
@@ -84,7 +87,7 @@ void PathSearch::find(SearchGraph& g, SearchHost& host, int start, int goal, Vec
       heap_.pop_back();
       const int node = static_cast<int>(k & 0xffffffffu);
       // Stale entries: the node was settled, or reached again more cheaply.
-      if (done_[node] || std::bit_cast<std::uint32_t>(dist_[node]) != (k >> 32)) continue;
+      if ((state_[node] & kDone) || std::bit_cast<std::uint32_t>(dist_[node]) != (k >> 32)) continue;
       cur = node;
       break;
     }

@@ -46,7 +46,8 @@ class SearchHost {
   ~SearchHost() = default;
 };
 
-// Keeps its scratch buffers between searches.
+// Keeps its scratch buffers between searches. Edge lengths are distances:
+// never negative.
 class PathSearch {
  public:
   // `start` must be a node; `goal` is a node, or -1 for a goal outside the
@@ -59,7 +60,8 @@ class PathSearch {
 
   std::vector<float> dist_;
   std::vector<std::int32_t> prev_;
-  std::vector<std::uint8_t> done_;
+  enum : std::uint8_t { kDone = 1, kAsked = 2, kActive = 4 };
+  std::vector<std::uint8_t> state_;
   std::vector<std::uint64_t> heap_;
 };
 

@@ -45,23 +45,26 @@ void PointSetter::SetToTarget() {
 // or the list changes; in between, a request only runs the search.
 class PointSystem::Graph final : public nav::SearchHost {
  public:
+  // The list only changes through the system's operations and the content
+  // loader, which fills it before any request; points bump the epoch.
   bool current(const std::vector<Handle<MapPoint>>& all) const {
-    if (epoch_ != MapPoint::graph_epoch() || listed_.size() != all.size()) return false;
-    for (std::size_t i = 0; i < all.size(); ++i)
-      if (listed_[i] != all[i].get()) return false;
-    return true;
+    return epoch_ == MapPoint::graph_epoch() && listed_ == all.size();
   }
 
   void build(const std::vector<Handle<MapPoint>>& all) {
-    listed_.clear();
     nodes_.clear();
+    objects_.clear();
     index_.clear();
     g_.clear();
+    listed_ = all.size();
     for (auto& h : all) {
       MapPoint* p = h.get();
-      listed_.push_back(p);
-      if (p && index_.emplace(p, static_cast<int>(nodes_.size())).second) nodes_.push_back(p);
+      if (p && index_.emplace(p, static_cast<int>(nodes_.size())).second) {
+        nodes_.push_back(p);
+        objects_.push_back(p->game_object());
+      }
     }
+    activity_ = 0;
     for (MapPoint* p : nodes_) {
       const PointMap<float>& d = p->stored_distances();
       const bool lazy = d.empty();
@@ -84,13 +87,25 @@ class PointSystem::Graph final : public nav::SearchHost {
   }
 
   void find(int start, int goal, Vec2 goal_position, PathCharackter::Path& path) {
+    refresh_activity();
     search_.find(g_, *this, start, goal, goal_position, out_);
     for (int n : out_) path.AddPointEnd(nodes_[n]);
   }
 
+  // Reading every point's object on each request is slow on large graphs, so
+  // activity is copied once per change; a disabled point hears no activation
+  // changes and is read live.
+  void refresh_activity() {
+    if (activity_ == MapPoint::activity_epoch()) return;
+    active_.resize(nodes_.size());
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+      active_[i] = !nodes_[i]->enabled() ? kLive : objects_[i] && objects_[i]->active_in_hierarchy() ? kOn : kOff;
+    activity_ = MapPoint::activity_epoch();
+  }
+
   bool active(int node) const override {
-    const GameObject* o = nodes_[node]->game_object();
-    return o && o->active_in_hierarchy();
+    const std::uint8_t a = active_[node];
+    return a == kLive ? objects_[node] && objects_[node]->active_in_hierarchy() : a == kOn;
   }
   Vec2 position(int node) const override { return nodes_[node]->position2d(); }
 
@@ -113,9 +128,13 @@ class PointSystem::Graph final : public nav::SearchHost {
   }
 
  private:
+  enum : std::uint8_t { kOff, kOn, kLive };
   std::uint64_t epoch_ = 0;
-  std::vector<const MapPoint*> listed_;
+  std::uint64_t activity_ = 0;
+  std::size_t listed_ = 0;
+  std::vector<std::uint8_t> active_;
   std::vector<MapPoint*> nodes_;
+  std::vector<const GameObject*> objects_;
   std::unordered_map<const MapPoint*, int> index_;
   nav::SearchGraph g_;
   nav::PathSearch search_;

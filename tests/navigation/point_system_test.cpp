@@ -157,6 +157,28 @@ TEST_F(GraphTest, SearchesFollowChangesToTheGraph) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(GraphTest, SearchesSeeActivityChanges) {
+  MapPoint* a = point("A", 0, 0);
+  auto* bridge = w.create_object("Bridge", root);
+  MapPoint* b = point("B", 1, 0, bridge);
+  MapPoint* c = point("C", 2, 0);
+  link(a, b);
+  link(b, c);
+  w.step();
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
+  bridge->set_active(false);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A");
+  bridge->set_active(true);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
+  // A disabled point component still stands for its object.
+  b->set_enabled(false);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
+  bridge->set_active(false);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A");
+  bridge->set_active(true);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
+}
+
 TEST_F(GraphTest, NearestPoint) {
   EXPECT_EQ(sys->GetNearestPoint({0, 0}), nullptr);
   MapPoint* a = point("A", 0, 0);
@@ -370,7 +392,7 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
     if (t == LogType::Error) errors.push_back(text);
   });
   auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
-  int lazy_points = 0, late_adds = 0, fallbacks = 0, destroyed = 0;
+  int lazy_points = 0, late_adds = 0, fallbacks = 0, destroyed = 0, toggles = 0;
   for (int graph = 0; graph < 300; ++graph) {
     const literal::Graph shape = testgraphs::random_graph(rng, {false, false});
     const int n = static_cast<int>(shape.points.size());
@@ -434,6 +456,15 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
     for (auto& h : sys->all_points()) model.all.push_back(h ? id_of(h.get()) : -1);
 
     for (int q = 0; q < 5; ++q) {
+      if (q > 0 && chance(0.5)) {  // objects switched on and off between requests
+        GameObject* o = chance(0.2) ? hidden : nullptr;
+        const int i = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        if (!o && pts[i]) o = pts[i]->game_object();
+        if (o) o->set_active(!o->active_self());
+        for (int k = 0; k < n; ++k)
+          if (pts[k]) model.points[k].active = pts[k]->game_object()->active_in_hierarchy();
+        ++toggles;
+      }
       const int start = std::uniform_int_distribution<int>(0, n - 1)(rng);
       const int finish = std::uniform_int_distribution<int>(0, n - 1)(rng);
       if (!pts[start] || !pts[finish]) continue;
@@ -453,4 +484,5 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
   EXPECT_GE(late_adds, 100);
   EXPECT_GE(fallbacks, 200);
   EXPECT_GE(destroyed, 30);
+  EXPECT_GE(toggles, 300);
 }
