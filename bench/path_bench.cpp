@@ -130,16 +130,17 @@ void BM_Reference(benchmark::State& state) {
   state.counters["path"] = static_cast<double>(length);
 }
 
-template <class G>
-void run_boost(benchmark::State& state, const G& bg, int n) {
+template <class G, class Weights>
+void run_boost(benchmark::State& state, const G& bg, Weights weights, int n) {
   std::vector<int> pred(n);
   std::vector<float> dist(n);
   std::vector<int> path;
+  const auto index = boost::get(boost::vertex_index, bg);
   for (auto _ : state) {
-    boost::dijkstra_shortest_paths(
-        bg, 0,
-        boost::predecessor_map(boost::make_iterator_property_map(pred.begin(), boost::get(boost::vertex_index, bg)))
-            .distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, bg))));
+    boost::dijkstra_shortest_paths(bg, 0,
+                                   boost::weight_map(weights)
+                                       .predecessor_map(boost::make_iterator_property_map(pred.begin(), index))
+                                       .distance_map(boost::make_iterator_property_map(dist.begin(), index)));
     path.clear();
     for (int v = n - 1; v != 0 && pred[v] != v; v = pred[v]) path.push_back(v);
     path.push_back(0);
@@ -157,7 +158,7 @@ void BM_BoostAdjacencyList(benchmark::State& state) {
   for (int i = 0; i < n; ++i)
     for (std::size_t k = 0; k < m.points[i].connected.size(); ++k)
       boost::add_edge(i, m.points[i].connected[k], m.points[i].distances[k].second, bg);
-  run_boost(state, bg, n);
+  run_boost(state, bg, boost::get(boost::edge_weight, bg), n);
 }
 
 struct Weight {
@@ -176,21 +177,7 @@ void BM_BoostCompressedRows(benchmark::State& state) {
     }
   using G = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, Weight>;
   G bg(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), weights.begin(), n);
-  std::vector<int> pred(n);
-  std::vector<float> dist(n);
-  std::vector<int> path;
-  for (auto _ : state) {
-    boost::dijkstra_shortest_paths(
-        bg, 0,
-        boost::weight_map(boost::get(&Weight::weight, bg))
-            .predecessor_map(boost::make_iterator_property_map(pred.begin(), boost::get(boost::vertex_index, bg)))
-            .distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, bg))));
-    path.clear();
-    for (int v = n - 1; v != 0 && pred[v] != v; v = pred[v]) path.push_back(v);
-    path.push_back(0);
-    benchmark::DoNotOptimize(path.data());
-  }
-  state.counters["path"] = static_cast<double>(path.size());
+  run_boost(state, bg, boost::get(&Weight::weight, bg), n);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {

@@ -93,19 +93,18 @@ class PointSystem::Graph final : public nav::SearchHost {
   }
 
   // Reading every point's object on each request is slow on large graphs, so
-  // activity is copied once per change; a disabled point hears no activation
-  // changes and is read live.
+  // "active" is remembered for the enabled points on active objects: such a
+  // point always hears when that ends. The others are read when asked.
   void refresh_activity() {
     if (activity_ == MapPoint::activity_epoch()) return;
     active_.resize(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i)
-      active_[i] = !nodes_[i]->enabled() ? kLive : objects_[i] && objects_[i]->active_in_hierarchy() ? kOn : kOff;
+      active_[i] = nodes_[i]->enabled() && objects_[i] && objects_[i]->active_in_hierarchy();
     activity_ = MapPoint::activity_epoch();
   }
 
   bool active(int node) const override {
-    const std::uint8_t a = active_[node];
-    return a == kLive ? objects_[node] && objects_[node]->active_in_hierarchy() : a == kOn;
+    return active_[node] || (objects_[node] && objects_[node]->active_in_hierarchy());
   }
   Vec2 position(int node) const override { return nodes_[node]->position2d(); }
 
@@ -128,7 +127,6 @@ class PointSystem::Graph final : public nav::SearchHost {
   }
 
  private:
-  enum : std::uint8_t { kOff, kOn, kLive };
   std::uint64_t epoch_ = 0;
   std::uint64_t activity_ = 0;
   std::size_t listed_ = 0;

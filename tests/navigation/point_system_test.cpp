@@ -177,6 +177,14 @@ TEST_F(GraphTest, SearchesSeeActivityChanges) {
   EXPECT_EQ(names(sys->GetPath(a, c)), "A");
   bridge->set_active(true);
   EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
+  // Disabled while its object is inactive, then the object comes back: the
+  // point hears neither change.
+  b->set_enabled(true);
+  bridge->set_active(false);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A");
+  b->set_enabled(false);
+  bridge->set_active(true);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
 }
 
 TEST_F(GraphTest, NearestPoint) {
