@@ -366,7 +366,7 @@ TEST(NavigationTypes, DesignerFieldsAndOperationsByName) {
   };
   for (auto& [type, names] : ops)
     for (auto& o : names) EXPECT_NE(registry::find(type)->op(o), nullptr) << type << "." << o;
-  EXPECT_EQ(registry::find("MapPoint")->field("_ConnectedPoints")->element->ref_type, registry::find("MapPoint"));
+  EXPECT_EQ(registry::find("MapPoint")->field("_ConnectedPoints")->element->ref_type(), registry::find("MapPoint"));
 }
 
 TEST_F(GraphTest, DesignerCallsReshapeTheGraph) {

@@ -28,12 +28,15 @@ class Component : public Object {
   Component& operator=(const Component&) = delete;
 
   GameObject* game_object() const { return owner_; }
-  World& world() const;
+  World& world() const { return *world_; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool e);
   // Enabled and on an object that is active in the hierarchy.
   bool is_active_and_enabled() const;
+  // Between its on_enable and its on_disable: the state in which a component
+  // may receive notifications (contacts, pointer events).
+  bool is_live() const { return live_ && !destroying_; }
 
   // Timed routines. A routine runs until its first wait right away.
   RoutineHandle start_routine(Routine r);
@@ -66,13 +69,15 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
-  GameObject* owner_ = nullptr;
+  // Hot fields first: the per-step pass reads them next to the vtable pointer.
+  World* world_ = nullptr;  // cached from the owner
+  bool started_ = false;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool started_ = false;
   bool live_ = false;  // counted as enabled by the world (on_enable ran)
   bool destroying_ = false;
   std::uint8_t phases_ = 0;
+  GameObject* owner_ = nullptr;
   std::int32_t slot_[3] = {-1, -1, -1};
 };
 

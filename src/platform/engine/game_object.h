@@ -30,6 +30,8 @@ class GameObject : public Object {
   bool active_self() const { return active_self_; }
   bool active_in_hierarchy() const { return active_in_hierarchy_; }
   void set_active(bool a);
+  // Set once the world has begun tearing this object down.
+  bool is_destroying() const { return destroying_; }
 
   Scene* scene() const { return scene_; }
   World& world() const { return *world_; }
@@ -63,6 +65,8 @@ class GameObject : public Object {
   // Bumped on every change of this transform or an ancestor's; lets physics and
   // rendering notice moves made by code.
   std::uint64_t transform_version() const;
+  // Changes only when this object's own local values change.
+  std::uint64_t local_transform_version() const { return local_version_; }
 
   // Components.
   template <class T, class... Args>

@@ -1,0 +1,714 @@
+#include "platform/physics/physics_world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "platform/physics/collider2d.h"
+#include "platform/physics/distance_joint2d.h"
+#include "platform/physics/rigidbody2d.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+namespace {
+constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
+constexpr float kMinHalf = 0.0005f;   // Box2D needs a shape with some area
+// A recomputed shape closer than this to the current one keeps the current
+// one: float noise from far-off positions must not rebuild shapes every step.
+constexpr float kSame = 1e-3f;
+constexpr float kLongRay = 1.0e5f;    // "infinite" rays end here
+
+b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
+Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
+
+bool near(float a, float b) { return std::fabs(a - b) <= kSame; }
+
+// An object's pose as a 2D body sees it: world x, y and the angle about z.
+struct Pose {
+  b2Vec2 p;
+  float angle;
+};
+Pose pose_of(const GameObject& o) {
+  const Vec3 pos = o.position();
+  return {{pos.x, pos.y}, o.euler().z * kDeg};
+}
+}  // namespace
+
+struct PhysicsWorld::Impl : public b2DestructionListener {
+  struct ColliderEntry {
+    Collider2D* c = nullptr;  // null: free slot
+    b2Body* own_body = nullptr;  // static body of a collider that rides no Rigidbody2D
+    b2Fixture* fixture = nullptr;
+    std::int32_t body_id = -1;  // Rigidbody2D slot it rides, or -1
+    std::uint64_t version = ~0ull;
+    bool dirty = true;
+    b2Vec2 center{0, 0}, half{0, 0};
+    float angle = 0;
+    bool sensor = false;
+  };
+  struct BodyEntry {
+    Rigidbody2D* rb = nullptr;
+    b2Body* body = nullptr;
+    std::uint64_t written_version = ~0ull;
+    bool dirty = true;
+    bool mass_dirty = true;
+    bool has_move = false;
+    b2Vec2 move_target{0, 0};
+  };
+  struct JointEntry {
+    DistanceJoint2D* j = nullptr;
+    b2Joint* joint = nullptr;
+    bool dirty = true;
+    bool warned = false;
+  };
+  struct Contact {
+    Handle<Collider2D> a, b;
+    std::int32_t ida, idb;
+    bool told_a = false, told_b = false;  // each side hears an end only after its begin
+  };
+  using Key = std::pair<std::uint64_t, std::uint64_t>;  // collider serials, smaller first
+
+  explicit Impl(World& w) : world(w), b2(b2Vec2(0, -9.81f)) {
+    b2.SetDestructionListener(this);
+    b2BodyDef def;
+    ground = b2.CreateBody(&def);
+  }
+
+  // Box2D destroys fixtures and joints with their body.
+  void SayGoodbye(b2Joint* joint) override {
+    for (auto& j : joints)
+      if (j.joint == joint) {
+        j.joint = nullptr;
+        j.dirty = true;
+      }
+  }
+  void SayGoodbye(b2Fixture* fixture) override {
+    const auto id = static_cast<std::int32_t>(fixture->GetUserData().pointer) - 1;
+    if (id >= 0 && id < static_cast<std::int32_t>(colliders.size()) && colliders[id].fixture == fixture) {
+      colliders[id].fixture = nullptr;
+      colliders[id].dirty = true;
+    }
+  }
+
+  template <class E>
+  static std::int32_t take_slot(std::vector<E>& v, std::vector<std::int32_t>& free) {
+    if (!free.empty()) {
+      const std::int32_t id = free.back();
+      free.pop_back();
+      v[id] = E{};
+      return id;
+    }
+    v.emplace_back();
+    return static_cast<std::int32_t>(v.size() - 1);
+  }
+
+  // ---- bodies -------------------------------------------------------------
+
+  void apply_body_settings(BodyEntry& e) {
+    Rigidbody2D& rb = *e.rb;
+    b2Body* b = e.body;
+    const b2BodyType type = rb.body_type_ == BodyType2D::Dynamic     ? b2_dynamicBody
+                            : rb.body_type_ == BodyType2D::Kinematic ? b2_kinematicBody
+                                                                     : b2_staticBody;
+    if (b->GetType() != type) b->SetType(type);
+    b->SetGravityScale(rb.gravity_scale_);
+    b->SetLinearDamping(std::max(0.0f, rb.linear_drag_));
+    b->SetAngularDamping(std::max(0.0f, rb.angular_drag_));
+    b->SetFixedRotation(rb.freeze_rotation_);
+    if (b->IsEnabled() != rb.simulated_) b->SetEnabled(rb.simulated_);
+    e.dirty = false;
+    e.mass_dirty = true;
+  }
+
+  void apply_mass(BodyEntry& e) {
+    e.mass_dirty = false;
+    b2Body* b = e.body;
+    if (b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    b2MassData md;
+    b->GetMassData(&md);
+    const float want = e.rb->mass_ > 0 ? e.rb->mass_ : 1.0f;
+    // Keep the shape's distribution, scaled to the designer's mass.
+    if (md.mass > 0) md.I = (md.I - md.mass * b2Dot(md.center, md.center)) * (want / md.mass) + want * b2Dot(md.center, md.center);
+    md.mass = want;
+    b->SetMassData(&md);
+  }
+
+  void create_body(std::int32_t id) {
+    BodyEntry& e = bodies[id];
+    b2BodyDef def;
+    const Pose pose = pose_of(*e.rb->game_object());
+    def.position = pose.p;
+    def.angle = pose.angle;
+    def.linearVelocity = to_b2(e.rb->pending_velocity_);
+    def.angularVelocity = e.rb->pending_angular_ * kDeg;
+    def.type = b2_dynamicBody;
+    e.body = b2.CreateBody(&def);
+    apply_body_settings(e);
+    e.written_version = e.rb->game_object()->transform_version();
+  }
+
+  // The registered Rigidbody2D nearest above (or on) the collider's object.
+  std::int32_t body_for(const Collider2D& c) const {
+    for (const GameObject* o = c.game_object(); o; o = o->parent())
+      for (Rigidbody2D* rb : o->get_components<Rigidbody2D>())
+        if (rb->physics_id_ >= 0) return rb->physics_id_;
+    return -1;
+  }
+
+  // ---- colliders ----------------------------------------------------------
+
+  void drop_fixture(ColliderEntry& e) {
+    if (e.fixture) {
+      b2Body* b = e.fixture->GetBody();
+      e.fixture->GetUserData().pointer = 0;
+      b->DestroyFixture(e.fixture);
+      e.fixture = nullptr;
+      if (e.body_id >= 0) bodies[e.body_id].mass_dirty = true;
+    }
+  }
+  void drop_own_body(ColliderEntry& e) {
+    if (!e.own_body) return;
+    if (e.fixture && e.fixture->GetBody() == e.own_body) e.fixture = nullptr;
+    b2.DestroyBody(e.own_body);
+    e.own_body = nullptr;
+  }
+
+  // Shape of a box collider in the frame of the body it rides.
+  void place(std::int32_t id) {
+    ColliderEntry& e = colliders[id];
+    auto* box = dynamic_cast<BoxCollider2D*>(e.c);
+    if (!box) return;
+    const std::int32_t want = body_for(*e.c);
+    if (want != e.body_id || (want < 0 && !e.own_body)) {
+      drop_fixture(e);
+      if (want >= 0) drop_own_body(e);
+      e.body_id = want;
+      e.dirty = true;
+    }
+    b2Body* body;
+    if (want >= 0) {
+      body = bodies[want].body;
+    } else {
+      if (!e.own_body) {
+        b2BodyDef def;
+        e.own_body = b2.CreateBody(&def);
+        e.version = ~0ull;
+      }
+      body = e.own_body;
+    }
+    const GameObject& obj = *e.c->game_object();
+    const std::uint64_t tv = obj.transform_version();
+    if (tv == e.version && !e.dirty && e.fixture) return;
+    if (want < 0) {
+      const Pose pose = pose_of(obj);
+      if (body->GetPosition() != pose.p || body->GetAngle() != pose.angle) body->SetTransform(pose.p, pose.angle);
+    }
+    const BoxCollider2D::Placement pl = box->placement();
+    // Into the body frame, from the pose the body has (or is about to get).
+    const Pose bp = want >= 0 ? pose_of(*bodies[want].rb->game_object()) : pose_of(obj);
+    const b2Rot inv(-bp.angle);
+    const b2Vec2 center = b2Mul(inv, to_b2(pl.center) - bp.p);
+    const b2Vec2 half(std::max(pl.half.x, kMinHalf), std::max(pl.half.y, kMinHalf));
+    const float angle = pl.angle - bp.angle;
+    const bool same = e.fixture && !e.dirty && near(center.x, e.center.x) && near(center.y, e.center.y) &&
+                      near(half.x, e.half.x) && near(half.y, e.half.y) && near(angle, e.angle) &&
+                      e.sensor == box->is_trigger_;
+    e.version = tv;
+    e.dirty = false;
+    if (same) return;
+    drop_fixture(e);
+    b2PolygonShape shape;
+    shape.SetAsBox(half.x, half.y, center, angle);
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.density = 1;
+    fd.friction = 0.4f;
+    fd.isSensor = box->is_trigger_;
+    fd.userData.pointer = static_cast<std::uintptr_t>(id + 1);
+    e.fixture = body->CreateFixture(&fd);
+    e.center = center;
+    e.half = half;
+    e.angle = angle;
+    e.sensor = box->is_trigger_;
+    if (want >= 0) bodies[want].mass_dirty = true;
+  }
+
+  // ---- joints -------------------------------------------------------------
+
+  void place_joint(JointEntry& e) {
+    if (e.joint && !e.dirty) return;
+    if (e.joint) {
+      b2.DestroyJoint(e.joint);
+      e.joint = nullptr;
+    }
+    e.dirty = false;
+    DistanceJoint2D& j = *e.j;
+    Rigidbody2D* own = j.game_object()->get_component<Rigidbody2D>();
+    if (!own || own->physics_id_ < 0) {
+      if (!e.warned) log::warning("DistanceJoint2D on '{0}' needs a Rigidbody2D on its object", j.game_object()->path());
+      e.warned = true;
+      e.dirty = true;  // try again once a body is there
+      return;
+    }
+    Rigidbody2D* other = j.connected_body_.get();
+    if (other && other->physics_id_ < 0) {
+      e.dirty = true;
+      return;
+    }
+    b2Body* a = bodies[own->physics_id_].body;
+    b2Body* b = other ? bodies[other->physics_id_].body : ground;
+    b2DistanceJointDef def;
+    def.bodyA = a;
+    def.bodyB = b;
+    def.localAnchorA = to_b2(j.anchor_);
+    def.localAnchorB = to_b2(j.connected_anchor_);
+    def.collideConnected = j.enable_collision_;
+    if (j.auto_configure_distance_) {
+      j.distance_ = b2Distance(a->GetWorldPoint(def.localAnchorA), b->GetWorldPoint(def.localAnchorB));
+      j.auto_configure_distance_ = false;  // measured once, then kept
+    }
+    const float d = std::max(j.distance_, b2_linearSlop);
+    def.length = d;
+    def.maxLength = d;
+    def.minLength = j.max_distance_only_ ? b2_linearSlop : d;
+    def.stiffness = 0;  // rigid
+    def.damping = 0;
+    e.joint = b2.CreateJoint(&def);
+  }
+
+  // ---- syncing ------------------------------------------------------------
+
+  void sync() {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      BodyEntry& e = bodies[i];
+      if (!e.rb) continue;
+      if (e.dirty) apply_body_settings(e);
+      const GameObject& o = *e.rb->game_object();
+      const std::uint64_t tv = o.transform_version();
+      if (tv != e.written_version) {  // moved by code: a teleport
+        const Pose pose = pose_of(o);
+        e.body->SetTransform(pose.p, pose.angle);
+        e.body->SetAwake(true);
+        e.written_version = tv;
+      }
+    }
+    for (std::size_t i = 0; i < colliders.size(); ++i)
+      if (colliders[i].c) place(static_cast<std::int32_t>(i));
+    for (auto& e : bodies)
+      if (e.rb && e.mass_dirty) apply_mass(e);
+    for (auto& e : joints)
+      if (e.j) place_joint(e);
+  }
+
+  void write_back() {
+    for (auto& e : bodies) {
+      if (!e.rb || !e.body->IsEnabled() || e.body->GetType() == b2_staticBody) continue;
+      GameObject& o = *e.rb->game_object();
+      const Pose now = pose_of(o);
+      const b2Vec2 p = e.body->GetPosition();
+      const float a = e.body->GetAngle();
+      if (p != now.p) {
+        const Vec3 old = o.position();
+        o.set_position({p.x, p.y, old.z});
+      }
+      if (!e.rb->freeze_rotation_ && !near(a, now.angle)) {
+        const Vec3 eu = o.euler();
+        o.set_euler({eu.x, eu.y, a / kDeg});
+      }
+      e.written_version = o.transform_version();
+    }
+  }
+
+  // ---- queries ------------------------------------------------------------
+
+  float depth_of(std::int32_t id) const { return colliders[id].c->game_object()->position().z; }
+
+  void order(std::vector<RaycastHit2D>& hits, std::vector<std::int32_t>& ids) const {
+    std::vector<std::size_t> idx(hits.size());
+    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+    std::sort(idx.begin(), idx.end(), [&](std::size_t x, std::size_t y) {
+      if (hits[x].fraction != hits[y].fraction) return hits[x].fraction < hits[y].fraction;
+      const float zx = depth_of(ids[x]), zy = depth_of(ids[y]);
+      if (zx != zy) return zx < zy;
+      return hits[x].collider->serial() < hits[y].collider->serial();
+    });
+    std::vector<RaycastHit2D> out;
+    out.reserve(hits.size());
+    for (std::size_t i : idx) out.push_back(hits[i]);
+    hits.swap(out);
+  }
+
+  struct Collect : public b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      found.push_back(f);
+      return true;
+    }
+  };
+  static std::int32_t id_of(b2Fixture* f) { return static_cast<std::int32_t>(f->GetUserData().pointer) - 1; }
+
+  void containing(b2Vec2 p, std::vector<RaycastHit2D>& hits, std::vector<std::int32_t>& ids) {
+    Collect q;
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(kMinHalf, kMinHalf);
+    box.upperBound = p + b2Vec2(kMinHalf, kMinHalf);
+    b2.QueryAABB(&q, box);
+    for (b2Fixture* f : q.found) {
+      const std::int32_t id = id_of(f);
+      if (id < 0 || !colliders[id].c || !f->TestPoint(p)) continue;
+      RaycastHit2D h;
+      h.collider = colliders[id].c;
+      h.point = from_b2(p);
+      hits.push_back(h);
+      ids.push_back(id);
+    }
+  }
+
+  // ---- trigger contacts ---------------------------------------------------
+
+  bool moves(const ColliderEntry& e) const {
+    return e.body_id >= 0 && bodies[e.body_id].body->GetType() != b2_staticBody;
+  }
+
+  static void deliver(int kind, Collider2D* self, Collider2D* other) {
+    // Components of the collider's object, then of its body's object.
+    std::vector<Handle<Component>> targets;
+    auto gather = [&](GameObject* o) {
+      for (auto& c : o->components()) targets.emplace_back(c.get());
+    };
+    gather(self->game_object());
+    if (Rigidbody2D* rb = self->attached_rigidbody(); rb && rb->game_object() != self->game_object()) gather(rb->game_object());
+    for (auto& h : targets) {
+      Component* c = h.get();
+      // An object on its way out (deactivated, destroyed) hears nothing more.
+      if (!c || !c->is_live() || !c->game_object()->active_in_hierarchy() || c->game_object()->is_destroying()) continue;
+      switch (kind) {
+        case 0: c->on_trigger_enter(other); break;
+        case 1: c->on_trigger_stay(other); break;
+        default: c->on_trigger_exit(other); break;
+      }
+    }
+  }
+  static void deliver_exit(const Contact& c) {
+    if (c.told_a && c.a && c.b) deliver(2, c.a.get(), c.b.get());
+    if (c.told_b && c.a && c.b) deliver(2, c.b.get(), c.a.get());
+  }
+
+  void trigger_pass() {
+    std::map<Key, std::pair<std::int32_t, std::int32_t>> now;
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+      const ColliderEntry& e = colliders[i];
+      if (!e.c || !e.fixture || !e.sensor || !e.fixture->GetBody()->IsEnabled()) continue;
+      b2AABB box;
+      e.fixture->GetShape()->ComputeAABB(&box, e.fixture->GetBody()->GetTransform(), 0);
+      Collect q;
+      b2.QueryAABB(&q, box);
+      for (b2Fixture* f : q.found) {
+        const std::int32_t j = id_of(f);
+        if (j < 0 || j == static_cast<std::int32_t>(i) || !colliders[j].c) continue;
+        const ColliderEntry& o = colliders[j];
+        if (f->GetBody() == e.fixture->GetBody() || (!moves(e) && !moves(o))) continue;
+        if (!b2TestOverlap(e.fixture->GetShape(), 0, f->GetShape(), 0, e.fixture->GetBody()->GetTransform(),
+                           f->GetBody()->GetTransform()))
+          continue;
+        const std::uint64_t si = e.c->serial(), sj = o.c->serial();
+        if (si < sj) now[{si, sj}] = {static_cast<std::int32_t>(i), j};
+        else now[{sj, si}] = {j, static_cast<std::int32_t>(i)};
+      }
+    }
+    std::vector<Contact> exits;
+    for (auto it = contacts.begin(); it != contacts.end();) {
+      if (now.count(it->first)) {
+        ++it;
+        continue;
+      }
+      exits.push_back(it->second);
+      it = contacts.erase(it);
+    }
+    std::vector<Key> enters, stays;
+    for (auto& [key, ids] : now) {
+      auto it = contacts.find(key);
+      if (it == contacts.end()) {
+        contacts[key] = Contact{Handle<Collider2D>(colliders[ids.first].c), Handle<Collider2D>(colliders[ids.second].c),
+                                ids.first, ids.second};
+        enters.push_back(key);
+      } else if (it->second.told_a && it->second.told_b) {
+        stays.push_back(key);
+      }
+    }
+    // Hooks may disable colliders (which ends their contacts at once): look
+    // each contact up again before telling anyone about it.
+    for (auto& c : exits) deliver_exit(c);
+    for (const Key& k : enters) {
+      auto it = contacts.find(k);
+      if (it == contacts.end()) continue;
+      it->second.told_a = true;
+      const Contact c = it->second;
+      if (c.a && c.b) deliver(0, c.a.get(), c.b.get());
+      it = contacts.find(k);
+      if (it == contacts.end()) continue;
+      it->second.told_b = true;
+      if (c.a && c.b) deliver(0, c.b.get(), c.a.get());
+    }
+    for (const Key& k : stays) {
+      auto it = contacts.find(k);
+      if (it == contacts.end()) continue;
+      const Contact c = it->second;
+      if (c.a && c.b) deliver(1, c.a.get(), c.b.get());
+      if (contacts.count(k) && c.a && c.b) deliver(1, c.b.get(), c.a.get());
+    }
+  }
+
+  // Ends every contact of a collider that is leaving, telling both sides.
+  void end_contacts(std::int32_t id) {
+    std::vector<Contact> ended;
+    for (auto it = contacts.begin(); it != contacts.end();) {
+      if (it->second.ida == id || it->second.idb == id) {
+        ended.push_back(it->second);
+        it = contacts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& c : ended) deliver_exit(c);
+  }
+
+  World& world;
+  b2World b2;
+  b2Body* ground = nullptr;
+  std::vector<ColliderEntry> colliders;
+  std::vector<std::int32_t> free_colliders;
+  std::vector<BodyEntry> bodies;
+  std::vector<std::int32_t> free_bodies;
+  std::vector<JointEntry> joints;
+  std::vector<std::int32_t> free_joints;
+  std::map<Key, Contact> contacts;
+};
+
+// ---- PhysicsWorld -----------------------------------------------------------
+
+PhysicsWorld& PhysicsWorld::of(World& w) { return w.ensure_system<PhysicsWorld>(); }
+
+PhysicsWorld::PhysicsWorld(World& w) : impl_(std::make_unique<Impl>(w)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components that outlive us (a world torn down in an unusual order) must
+  // not point into a dead simulation.
+  for (auto& e : impl_->colliders)
+    if (e.c) e.c->physics_id_ = -1;
+  for (auto& e : impl_->bodies)
+    if (e.rb) e.rb->physics_id_ = -1;
+  for (auto& e : impl_->joints)
+    if (e.j) e.j->physics_id_ = -1;
+}
+
+Vec2 PhysicsWorld::gravity() const { return from_b2(impl_->b2.GetGravity()); }
+void PhysicsWorld::set_gravity(Vec2 g) { impl_->b2.SetGravity(to_b2(g)); }
+
+void PhysicsWorld::sync_transforms() { impl_->sync(); }
+
+std::size_t PhysicsWorld::trigger_contact_count() const { return impl_->contacts.size(); }
+
+void PhysicsWorld::physics_step(World&, float step) {
+  Impl& m = *impl_;
+  m.sync();
+  std::vector<std::int32_t> moved;
+  for (std::size_t i = 0; i < m.bodies.size(); ++i) {
+    auto& e = m.bodies[i];
+    if (!e.rb || !e.has_move || step <= 0) continue;
+    e.body->SetLinearVelocity((1.0f / step) * (e.move_target - e.body->GetPosition()));
+    e.body->SetAwake(true);
+    moved.push_back(static_cast<std::int32_t>(i));
+  }
+  m.b2.Step(step, 8, 3);
+  for (std::int32_t i : moved) {
+    auto& e = m.bodies[i];
+    e.has_move = false;
+    e.body->SetLinearVelocity(b2Vec2(0, 0));
+    e.body->SetTransform(e.move_target, e.body->GetAngle());
+  }
+  m.write_back();
+  m.sync();  // children of moved bodies follow before contacts are judged
+  m.trigger_pass();
+}
+
+std::vector<RaycastHit2D> PhysicsWorld::raycast_all(Vec2 origin, Vec2 direction, float distance) {
+  Impl& m = *impl_;
+  m.sync();
+  std::vector<RaycastHit2D> hits;
+  std::vector<std::int32_t> ids;
+  const float len = direction.length();
+  m.containing(to_b2(origin), hits, ids);
+  if (len > 0 && distance > 0 && std::isfinite(len)) {
+    const float reach = std::isfinite(distance) ? std::min(distance, kLongRay) : kLongRay;
+    const b2Vec2 d = (1.0f / len) * to_b2(direction);
+    const b2Vec2 p1 = to_b2(origin), p2 = p1 + reach * d;
+    struct Cast : public b2RayCastCallback {
+      std::vector<std::pair<b2Fixture*, std::pair<b2Vec2, b2Vec2>>> found;
+      std::vector<float> fractions;
+      float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        found.push_back({f, {point, normal}});
+        fractions.push_back(fraction);
+        return 1;  // keep going: we want every hit
+      }
+    } cast;
+    m.b2.RayCast(&cast, p1, p2);
+    for (std::size_t i = 0; i < cast.found.size(); ++i) {
+      const std::int32_t id = Impl::id_of(cast.found[i].first);
+      if (id < 0 || !m.colliders[id].c) continue;
+      if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;  // started inside it
+      RaycastHit2D h;
+      h.collider = m.colliders[id].c;
+      h.point = from_b2(cast.found[i].second.first);
+      h.normal = from_b2(cast.found[i].second.second);
+      h.fraction = cast.fractions[i];
+      h.distance = cast.fractions[i] * reach;
+      hits.push_back(h);
+      ids.push_back(id);
+    }
+  }
+  m.order(hits, ids);
+  return hits;
+}
+
+RaycastHit2D PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance) {
+  auto all = raycast_all(origin, direction, distance);
+  return all.empty() ? RaycastHit2D{} : all.front();
+}
+
+std::vector<Collider2D*> PhysicsWorld::overlap_point_all(Vec2 p) {
+  std::vector<Collider2D*> out;
+  for (auto& h : raycast_all(p, Vec2{}, 0)) out.push_back(h.collider);
+  return out;
+}
+
+Collider2D* PhysicsWorld::overlap_point(Vec2 p) {
+  auto all = overlap_point_all(p);
+  return all.empty() ? nullptr : all.front();
+}
+
+// ---- registration -----------------------------------------------------------
+
+void PhysicsWorld::add(Collider2D* c) {
+  if (c->physics_id_ >= 0) return;
+  const std::int32_t id = Impl::take_slot(impl_->colliders, impl_->free_colliders);
+  impl_->colliders[id].c = c;
+  c->physics_id_ = id;
+}
+
+void PhysicsWorld::remove(Collider2D* c) {
+  const std::int32_t id = c->physics_id_;
+  if (id < 0) return;
+  Impl& m = *impl_;
+  auto& e = m.colliders[id];
+  m.drop_fixture(e);
+  m.drop_own_body(e);
+  e = Impl::ColliderEntry{};
+  c->physics_id_ = -1;
+  m.free_colliders.push_back(id);
+  m.end_contacts(id);
+}
+
+void PhysicsWorld::add(Rigidbody2D* b) {
+  if (b->physics_id_ >= 0) return;
+  const std::int32_t id = Impl::take_slot(impl_->bodies, impl_->free_bodies);
+  impl_->bodies[id].rb = b;
+  b->physics_id_ = id;
+  impl_->create_body(id);
+}
+
+void PhysicsWorld::remove(Rigidbody2D* b) {
+  const std::int32_t id = b->physics_id_;
+  if (id < 0) return;
+  Impl& m = *impl_;
+  auto& e = m.bodies[id];
+  b->pending_velocity_ = from_b2(e.body->GetLinearVelocity());
+  b->pending_angular_ = e.body->GetAngularVelocity() / kDeg;
+  // Colliders riding it stand alone (or find another body) at the next sync.
+  for (auto& c : m.colliders)
+    if (c.c && c.body_id == id) {
+      m.drop_fixture(c);
+      c.body_id = -1;
+      c.dirty = true;
+    }
+  m.b2.DestroyBody(e.body);
+  e = Impl::BodyEntry{};
+  b->physics_id_ = -1;
+  m.free_bodies.push_back(id);
+}
+
+void PhysicsWorld::add(DistanceJoint2D* j) {
+  if (j->physics_id_ >= 0) return;
+  const std::int32_t id = Impl::take_slot(impl_->joints, impl_->free_joints);
+  impl_->joints[id].j = j;
+  j->physics_id_ = id;
+}
+
+void PhysicsWorld::remove(DistanceJoint2D* j) {
+  const std::int32_t id = j->physics_id_;
+  if (id < 0) return;
+  auto& e = impl_->joints[id];
+  if (e.joint) impl_->b2.DestroyJoint(e.joint);
+  e = Impl::JointEntry{};
+  j->physics_id_ = -1;
+  impl_->free_joints.push_back(id);
+}
+
+void PhysicsWorld::collider_changed(Collider2D* c) {
+  if (c->physics_id_ >= 0) impl_->colliders[c->physics_id_].dirty = true;
+}
+
+void PhysicsWorld::body_changed(Rigidbody2D* b) {
+  if (b->physics_id_ >= 0) impl_->bodies[b->physics_id_].dirty = true;
+}
+
+void PhysicsWorld::joint_changed(DistanceJoint2D* j) {
+  if (j->physics_id_ >= 0) impl_->joints[j->physics_id_].dirty = true;
+}
+
+// ---- body state -------------------------------------------------------------
+
+Vec2 PhysicsWorld::body_velocity(const Rigidbody2D* b) const {
+  return b->physics_id_ >= 0 ? from_b2(impl_->bodies[b->physics_id_].body->GetLinearVelocity()) : b->pending_velocity_;
+}
+
+void PhysicsWorld::set_body_velocity(Rigidbody2D* b, Vec2 v) {
+  if (b->physics_id_ < 0) return;
+  b2Body* body = impl_->bodies[b->physics_id_].body;
+  body->SetLinearVelocity(to_b2(v));
+  if (v.x != 0 || v.y != 0) body->SetAwake(true);
+}
+
+float PhysicsWorld::body_angular_velocity(const Rigidbody2D* b) const {
+  return b->physics_id_ >= 0 ? impl_->bodies[b->physics_id_].body->GetAngularVelocity() / kDeg : b->pending_angular_;
+}
+
+void PhysicsWorld::set_body_angular_velocity(Rigidbody2D* b, float deg) {
+  if (b->physics_id_ < 0) return;
+  impl_->bodies[b->physics_id_].body->SetAngularVelocity(deg * kDeg);
+}
+
+void PhysicsWorld::add_body_force(Rigidbody2D* b, Vec2 f) {
+  if (b->physics_id_ < 0) return;
+  impl_->bodies[b->physics_id_].body->ApplyForceToCenter(to_b2(f), true);
+}
+
+void PhysicsWorld::move_body(Rigidbody2D* b, Vec2 p) {
+  if (b->physics_id_ < 0) return;
+  auto& e = impl_->bodies[b->physics_id_];
+  e.has_move = true;
+  e.move_target = to_b2(p);
+}
+
+bool PhysicsWorld::body_position(const Rigidbody2D* b, Vec2& out) const {
+  if (b->physics_id_ < 0) return false;
+  out = from_b2(impl_->bodies[b->physics_id_].body->GetPosition());
+  return true;
+}
+
+}  // namespace lantern

@@ -1,0 +1,84 @@
+#include "platform/physics/rigidbody2d.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/physics/physics_world.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(Rigidbody2D) {
+  t.enum_field("bodyType", &Rigidbody2D::body_type_, {"Dynamic", "Kinematic", "Static"});
+  t.field("mass", &Rigidbody2D::mass_);
+  t.field("gravityScale", &Rigidbody2D::gravity_scale_);
+  t.field("simulated", &Rigidbody2D::simulated_);
+  t.field("freezeRotation", &Rigidbody2D::freeze_rotation_);
+  t.field("linearDrag", &Rigidbody2D::linear_drag_);
+  t.field("angularDrag", &Rigidbody2D::angular_drag_);
+  t.op("set_bodyType", &Rigidbody2D::set_body_type);
+  t.op("set_simulated", &Rigidbody2D::set_simulated);
+  t.op("set_gravityScale", &Rigidbody2D::set_gravity_scale);
+  t.op("set_mass", &Rigidbody2D::set_mass);
+}
+
+void Rigidbody2D::settings_changed() {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).body_changed(this);
+}
+
+void Rigidbody2D::set_body_type(BodyType2D t) {
+  if (body_type_ == t) return;
+  body_type_ = t;
+  settings_changed();
+}
+void Rigidbody2D::set_mass(float m) {
+  mass_ = m;
+  settings_changed();
+}
+void Rigidbody2D::set_gravity_scale(float g) {
+  gravity_scale_ = g;
+  settings_changed();
+}
+void Rigidbody2D::set_simulated(bool s) {
+  if (simulated_ == s) return;
+  simulated_ = s;
+  settings_changed();
+}
+void Rigidbody2D::set_freeze_rotation(bool f) {
+  freeze_rotation_ = f;
+  settings_changed();
+}
+void Rigidbody2D::set_linear_drag(float d) {
+  linear_drag_ = d;
+  settings_changed();
+}
+
+Vec2 Rigidbody2D::velocity() const {
+  return physics_id_ >= 0 ? PhysicsWorld::of(world()).body_velocity(this) : pending_velocity_;
+}
+void Rigidbody2D::set_velocity(Vec2 v) {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).set_body_velocity(this, v);
+  else pending_velocity_ = v;
+}
+float Rigidbody2D::angular_velocity() const {
+  return physics_id_ >= 0 ? PhysicsWorld::of(world()).body_angular_velocity(this) : pending_angular_;
+}
+void Rigidbody2D::set_angular_velocity(float deg) {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).set_body_angular_velocity(this, deg);
+  else pending_angular_ = deg;
+}
+void Rigidbody2D::add_force(Vec2 f) {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).add_body_force(this, f);
+}
+void Rigidbody2D::move_position(Vec2 p) {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).move_body(this, p);
+}
+Vec2 Rigidbody2D::position() const {
+  Vec2 p;
+  if (physics_id_ >= 0 && PhysicsWorld::of(world()).body_position(this, p)) return p;
+  return game_object() ? game_object()->position().xy() : Vec2{};
+}
+
+void Rigidbody2D::on_enable() { PhysicsWorld::of(world()).add(this); }
+void Rigidbody2D::on_disable() {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).remove(this);
+}
+
+}  // namespace lantern

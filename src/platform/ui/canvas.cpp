@@ -1,0 +1,175 @@
+#include "platform/ui/canvas.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/render/screen.h"
+#include "platform/ui/event_system.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(RectTransform) {
+  t.field("anchorMin", &RectTransform::anchor_min_);
+  t.field("anchorMax", &RectTransform::anchor_max_);
+  t.field("anchoredPosition", &RectTransform::anchored_position_);
+  t.field("sizeDelta", &RectTransform::size_delta_);
+  t.field("pivot", &RectTransform::pivot_);
+}
+
+LANTERN_REGISTER(Canvas) {
+  t.field("sortingOrder", &Canvas::sorting_order_);
+  t.field("referenceResolution", &Canvas::reference_resolution_);
+  t.field("matchWidthOrHeight", &Canvas::match_width_or_height_);
+}
+
+namespace {
+Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
+Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+}  // namespace
+
+// A copy is placed afresh from its layout values.
+RectTransform::RectTransform(const RectTransform& o)
+    : Component(o),
+      anchor_min_(o.anchor_min_),
+      anchor_max_(o.anchor_max_),
+      anchored_position_(o.anchored_position_),
+      size_delta_(o.size_delta_),
+      pivot_(o.pivot_) {}
+
+void RectTransform::awake() { refresh(); }
+
+RectTransform* RectTransform::parent_rect() const {
+  const GameObject* p = game_object() ? game_object()->parent() : nullptr;
+  return p ? p->get_component<RectTransform>() : nullptr;
+}
+
+Canvas* RectTransform::canvas() const {
+  Canvas* top = nullptr;
+  for (const GameObject* o = game_object(); o; o = o->parent())
+    if (auto* c = o->get_component<Canvas>()) top = c;
+  return top;
+}
+
+Vec2 RectTransform::size() const {
+  const RectTransform* p = parent_rect();
+  const Vec2 ps = p ? p->size() : Vec2{};
+  return size_delta_ + mul(anchor_max_ - anchor_min_, ps);
+}
+
+void RectTransform::set_size(Vec2 s) {
+  const RectTransform* p = parent_rect();
+  const Vec2 ps = p ? p->size() : Vec2{};
+  set_size_delta(s - mul(anchor_max_ - anchor_min_, ps));
+}
+
+Vec2 RectTransform::reference_point() const {
+  const RectTransform* p = parent_rect();
+  if (!p) return {};
+  const Vec2 ps = p->size();
+  const Vec2 parent_min = mul(p->pivot_, ps) * -1.0f;
+  return parent_min + mul(lerp(anchor_min_, anchor_max_, pivot_), ps);
+}
+
+std::uint64_t RectTransform::local_version() const {
+  const GameObject* o = game_object();
+  return o->local_transform_version();
+}
+
+void RectTransform::refresh_self() {
+  GameObject* o = game_object();
+  if (!o) return;
+  const Vec2 ref = reference_point();
+  const Vec3 local = o->local_position();
+  if (placed_ && local_version() != written_) anchored_position_ = local.xy() - ref;  // moved by code
+  const Vec3 want{ref.x + anchored_position_.x, ref.y + anchored_position_.y, local.z};
+  if (want != local) o->set_local_position(want);
+  written_ = local_version();
+  placed_ = true;
+}
+
+void RectTransform::refresh() {
+  if (!game_object()) return;
+  std::vector<RectTransform*> chain;
+  for (RectTransform* r = this; r; r = r->parent_rect()) chain.push_back(r);
+  if (Canvas* c = chain.back()->game_object()->get_component<Canvas>()) c->fit_screen();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->refresh_self();
+}
+
+Vec2 RectTransform::anchored_position() {
+  refresh();
+  return anchored_position_;
+}
+
+void RectTransform::set_anchored_position(Vec2 p) {
+  anchored_position_ = p;
+  placed_ = false;  // the value set wins over the transform
+  refresh();
+}
+
+void RectTransform::set_anchors(Vec2 min, Vec2 max) {
+  refresh();
+  anchor_min_ = min;
+  anchor_max_ = max;
+  refresh();
+}
+
+void RectTransform::set_pivot(Vec2 p) {
+  refresh();
+  pivot_ = p;
+  refresh();
+}
+
+void RectTransform::set_size_delta(Vec2 s) { size_delta_ = s; }
+
+Vec2 RectTransform::scale() const { return game_object()->local_scale().xy(); }
+
+void RectTransform::set_scale(Vec2 s) {
+  const Vec3 old = game_object()->local_scale();
+  game_object()->set_local_scale({s.x, s.y, old.z});
+}
+
+ScreenRect RectTransform::screen_rect() {
+  refresh();
+  const GameObject* o = game_object();
+  const Vec3 scale = o->lossy_scale();
+  const Vec2 sz = mul(size(), {std::fabs(scale.x), std::fabs(scale.y)});
+  const Vec2 pos = o->position().xy();
+  return {pos - mul(pivot_, sz), sz};
+}
+
+// ---- canvas -------------------------------------------------------------------
+
+void Canvas::awake() {
+  if (!game_object()->get_component<RectTransform>()) game_object()->add_component<RectTransform>();
+  EventSystem::of(world());
+  fit_screen();
+}
+
+float Canvas::scale_factor() const {
+  const Screen& s = Screen::main();
+  if (reference_resolution_.x <= 0 || reference_resolution_.y <= 0) return 1;
+  const float lw = std::log2(static_cast<float>(s.width()) / reference_resolution_.x);
+  const float lh = std::log2(static_cast<float>(s.height()) / reference_resolution_.y);
+  const float m = std::fmin(1.0f, std::fmax(0.0f, match_width_or_height_));
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+void Canvas::fit_screen() {
+  GameObject* o = game_object();
+  auto* rt = o->get_component<RectTransform>();
+  if (!rt || o->parent()) return;  // a canvas inside another is laid out as an element
+  const Screen& s = Screen::main();
+  const float k = scale_factor();
+  const Vec3 pos{static_cast<float>(s.width()) * 0.5f, static_cast<float>(s.height()) * 0.5f, 0};
+  rt->anchor_min_ = rt->anchor_max_ = {0, 0};
+  rt->pivot_ = {0.5f, 0.5f};
+  rt->size_delta_ = {static_cast<float>(s.width()) / k, static_cast<float>(s.height()) / k};
+  rt->anchored_position_ = pos.xy();
+  if (o->local_position() != pos) o->set_local_position(pos);
+  if (o->local_scale() != Vec3{k, k, 1}) o->set_local_scale({k, k, 1});
+  rt->written_ = rt->local_version();
+  rt->placed_ = true;
+}
+
+}  // namespace lantern

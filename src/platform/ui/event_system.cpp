@@ -1,0 +1,205 @@
+#include "platform/ui/event_system.h"
+
+#include <algorithm>
+
+#include "platform/engine/game_object.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/physics_world.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/selectable.h"
+
+namespace lantern {
+
+namespace {
+constexpr double kMultiClick = 0.3;  // seconds between presses that count as one series
+
+// Live handlers of type H on one object (a snapshot: hooks may change it).
+template <class H>
+std::vector<std::pair<Handle<Component>, H*>> handlers_on(GameObject* o) {
+  std::vector<std::pair<Handle<Component>, H*>> out;
+  if (!o || !o->active_in_hierarchy() || o->is_destroying()) return out;
+  for (auto& c : o->components())
+    if (auto* h = dynamic_cast<H*>(c.get()); h && c->is_live()) out.emplace_back(Handle<Component>(c.get()), h);
+  return out;
+}
+
+template <class H, class F>
+bool send(GameObject* o, F&& f) {
+  auto hs = handlers_on<H>(o);
+  for (auto& [c, h] : hs)
+    if (c && c->is_live()) f(*h);
+  return !hs.empty();
+}
+
+// The object itself or its nearest parent with a handler of type H.
+template <class H>
+GameObject* handler_above(GameObject* o) {
+  for (; o; o = o->parent())
+    if (!handlers_on<H>(o).empty()) return o;
+  return nullptr;
+}
+
+bool handles_pointer(GameObject* o) {
+  return handler_above<IPointerEnterHandler>(o) || handler_above<IPointerExitHandler>(o) ||
+         handler_above<IPointerDownHandler>(o) || handler_above<IPointerUpHandler>(o) ||
+         handler_above<IPointerClickHandler>(o);
+}
+
+void draw_order(GameObject& o, int& counter, std::vector<std::pair<Graphic*, int>>& out) {
+  if (!o.active_in_hierarchy() || o.is_destroying()) return;
+  for (auto* g : o.get_components<Graphic>()) out.emplace_back(g, counter++);
+  for (auto& ch : o.children()) draw_order(*ch, counter, out);
+}
+}  // namespace
+
+EventSystem& EventSystem::of(World& w) { return w.ensure_system<EventSystem>(); }
+
+// Input first, so its frame state is ready when this system reads it.
+EventSystem::EventSystem(World& w) : world_(&w), input_(&Input::of(w)) {
+  for (int b = 0; b < 3; ++b) buttons_[b].button = b;
+}
+
+GameObject* EventSystem::hovered() const { return hovered_.empty() ? nullptr : hovered_.front().get(); }
+
+std::vector<RaycastResult> EventSystem::raycast_ui(Vec2 screen) {
+  struct Hit {
+    RaycastResult r;
+    int canvas;
+  };
+  std::vector<Hit> hits;
+  int canvas_index = 0;
+  std::vector<Canvas*> canvases;
+  world_->visit_components(false, [&](Component& c) {
+    if (auto* cv = dynamic_cast<Canvas*>(&c); cv && cv->is_active_and_enabled() && !cv->game_object()->parent())
+      canvases.push_back(cv);
+    return true;
+  });
+  for (Canvas* cv : canvases) {
+    std::vector<std::pair<Graphic*, int>> graphics;
+    int counter = 0;
+    draw_order(*cv->game_object(), counter, graphics);
+    for (auto& [g, depth] : graphics) {
+      if (!g->raycast(screen)) continue;
+      RaycastResult r;
+      r.object = g->game_object();
+      r.graphic = g;
+      r.sorting_order = cv->sorting_order();
+      r.depth = depth;
+      r.screen_position = screen;
+      hits.push_back({r, canvas_index});
+    }
+    ++canvas_index;
+  }
+  // Front first: higher sorting order; at equal order the canvas found later
+  // draws on top; within a canvas, later in the hierarchy draws on top.
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.r.sorting_order != b.r.sorting_order) return a.r.sorting_order > b.r.sorting_order;
+    if (a.canvas != b.canvas) return a.canvas > b.canvas;
+    return a.r.depth > b.r.depth;
+  });
+  std::vector<RaycastResult> out;
+  out.reserve(hits.size());
+  for (auto& h : hits) out.push_back(h.r);
+  return out;
+}
+
+std::vector<RaycastResult> EventSystem::raycast_world(Vec2 screen) {
+  std::vector<RaycastResult> out;
+  Camera* cam = Camera::main(*world_);
+  if (!cam) return out;
+  const Vec3 p = cam->screen_to_world_point({screen.x, screen.y, 0});
+  for (Collider2D* c : PhysicsWorld::of(*world_).overlap_point_all(p.xy())) {
+    RaycastResult r;
+    r.object = c->game_object();
+    r.collider = c;
+    r.screen_position = screen;
+    r.world_position = {p.x, p.y, c->game_object()->position().z};
+    out.push_back(r);
+  }
+  return out;
+}
+
+void EventSystem::frame_begin(World&) {
+  const Input& in = *input_;
+  const Vec2 pos = in.pointer_position();
+  RaycastResult top;
+  if (in.pointer_present() && Input::within_screen(pos)) {
+    auto ui = raycast_ui(pos);
+    if (!ui.empty()) {
+      top = ui.front();
+    } else {
+      for (auto& r : raycast_world(pos))
+        if (handles_pointer(r.object)) {
+          top = r;
+          break;
+        }
+    }
+  }
+  over_ui_ = top.is_ui();
+  std::vector<GameObject*> chain;
+  for (GameObject* o = top.object; o; o = o->parent()) chain.push_back(o);
+
+  for (auto& b : buttons_) {
+    b.position = pos;
+    b.current_raycast = top;
+    b.pointer_enter.reset(top.object);
+  }
+  hover(chain, top);
+  for (int b = 0; b < 3; ++b) {
+    if (in.button_down(b)) press(b, top.object, top);
+    if (in.button_up(b)) release(b, top.object, top);
+  }
+}
+
+void EventSystem::hover(const std::vector<GameObject*>& chain, const RaycastResult& top) {
+  PointerEventData& e = buttons_[0];
+  auto in_chain = [&](GameObject* o) { return std::find(chain.begin(), chain.end(), o) != chain.end(); };
+  std::vector<Handle<GameObject>> old;
+  old.swap(hovered_);
+  for (GameObject* o : chain) hovered_.emplace_back(o);
+  for (auto& h : old)
+    if (GameObject* o = h.get(); o && !in_chain(o)) send<IPointerExitHandler>(o, [&](auto& x) { x.on_pointer_exit(e); });
+  for (GameObject* o : chain) {
+    const bool was = std::any_of(old.begin(), old.end(), [&](auto& h) { return h.get() == o; });
+    if (!was) send<IPointerEnterHandler>(o, [&](auto& x) { x.on_pointer_enter(e); });
+  }
+}
+
+void EventSystem::press(int b, GameObject* target, const RaycastResult& top) {
+  PointerEventData& e = buttons_[b];
+  e.press_position = e.position;
+  e.press_raycast = top;
+  // Pressing anything but the selected control drops the selection.
+  GameObject* control = nullptr;
+  for (GameObject* o = target; o && !control; o = o->parent())
+    if (o->get_component<Selectable>()) control = o;
+  if (control != selected()) set_selected(nullptr);
+
+  GameObject* pressed = handler_above<IPointerDownHandler>(target);
+  GameObject* clickable = handler_above<IPointerClickHandler>(target);
+  const double now = world_->time().unscaled_time();
+  GameObject* took = pressed ? pressed : clickable;
+  if (took && last_press_[b].get() == took && now - e.click_time < kMultiClick) ++e.click_count;
+  else e.click_count = 1;
+  e.click_time = now;
+  last_press_[b].reset(took);
+  e.pointer_press.reset(took);
+  click_target_[b].reset(clickable);
+  if (pressed) send<IPointerDownHandler>(pressed, [&](auto& x) { x.on_pointer_down(e); });
+}
+
+void EventSystem::release(int b, GameObject* target, const RaycastResult& top) {
+  PointerEventData& e = buttons_[b];
+  e.current_raycast = top;
+  if (GameObject* p = e.pointer_press.get()) send<IPointerUpHandler>(p, [&](auto& x) { x.on_pointer_up(e); });
+  GameObject* clickable = click_target_[b].get();
+  if (clickable && clickable == handler_above<IPointerClickHandler>(target))
+    send<IPointerClickHandler>(clickable, [&](auto& x) { x.on_pointer_click(e); });
+  e.pointer_press.reset();
+  click_target_[b].reset();
+}
+
+}  // namespace lantern

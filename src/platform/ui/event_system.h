@@ -1,0 +1,58 @@
+#pragma once
+// Turns the frame's pointer state into pointer events, at the start of the
+// frame (before any component's per-frame step), in this order: enter/exit,
+// then for each button its press, then its release and click.
+//
+// What the pointer is over: the frontmost UI graphic that is a raycast target
+// (canvases by sorting order, elements in draw order, later drawn in front);
+// only where no UI graphic is hit, the first collider under the main camera's
+// world point (in physics query order) whose object or a parent handles pointer
+// events. So a press on a UI element never reaches the world behind it.
+// Events go to the hit object or the nearest parent that handles them; enter
+// and exit go to every object along the way, as the pointer enters and leaves
+// each.
+#include <array>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/ui/pointer_events.h"
+
+namespace lantern {
+
+class Input;
+
+class EventSystem : public WorldSystem {
+ public:
+  // The world's event system, created on first use and owned by the world.
+  static EventSystem& of(World& w);
+  explicit EventSystem(World& w);
+
+  GameObject* selected() const { return selected_.get(); }
+  void set_selected(GameObject* o) { selected_.reset(o); }
+  // What the pointer is over this frame (null for nothing), and whether it is UI.
+  GameObject* hovered() const;
+  bool pointer_over_ui() const { return over_ui_; }
+
+  // Every UI graphic under the screen point, frontmost first.
+  std::vector<RaycastResult> raycast_ui(Vec2 screen);
+  // Every collider under the main camera's world point, in physics query order.
+  std::vector<RaycastResult> raycast_world(Vec2 screen);
+
+  void frame_begin(World&) override;
+
+ private:
+  void hover(const std::vector<GameObject*>& chain, const RaycastResult& top);
+  void press(int button, GameObject* target, const RaycastResult& top);
+  void release(int button, GameObject* target, const RaycastResult& top);
+
+  World* world_;
+  Input* input_;
+  Handle<GameObject> selected_;
+  std::vector<Handle<GameObject>> hovered_;  // hit object first, then its parents
+  bool over_ui_ = false;
+  std::array<PointerEventData, 3> buttons_;
+  std::array<Handle<GameObject>, 3> click_target_;
+  std::array<Handle<GameObject>, 3> last_press_;
+};
+
+}  // namespace lantern

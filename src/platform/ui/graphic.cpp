@@ -1,0 +1,57 @@
+#include "platform/ui/graphic.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(Graphic) {
+  t.field("color", &Graphic::color_);
+  t.field("raycastTarget", &Graphic::raycast_target_);
+  t.op("set_raycastTarget", &Graphic::set_raycast_target);
+}
+
+LANTERN_REGISTER(Image) {
+  t.field("sprite", &Image::sprite_);
+  t.field("preserveAspect", &Image::preserve_aspect_);
+  t.op("SetNativeSize", &Image::set_native_size);
+}
+
+LANTERN_REGISTER(Text) {
+  t.field("text", &Text::text_);
+  t.field("font", &Text::font_);
+  t.field("fontSize", &Text::font_size_);
+  t.op("set_text", &Text::set_text);
+}
+
+RectTransform* Graphic::rect_transform() const { return game_object()->get_component<RectTransform>(); }
+
+Canvas* Graphic::canvas() const {
+  RectTransform* rt = rect_transform();
+  return rt ? rt->canvas() : nullptr;
+}
+
+bool Graphic::raycast(Vec2 screen) const {
+  if (!raycast_target_ || !is_active_and_enabled()) return false;
+  RectTransform* rt = rect_transform();
+  return rt && rt->canvas() && rt->contains_screen_point(screen);
+}
+
+namespace {
+Image::SpriteSize& sprite_size_source() {
+  static Image::SpriteSize f;
+  return f;
+}
+}  // namespace
+
+void Image::set_sprite_size_source(SpriteSize f) { sprite_size_source() = std::move(f); }
+
+void Image::set_native_size() {
+  Vec2 size;
+  RectTransform* rt = rect_transform();
+  if (!rt || !sprite_ || !sprite_size_source() || !sprite_size_source()(*sprite_, size)) return;
+  rt->set_anchors(rt->anchor_min(), rt->anchor_min());
+  rt->set_size_delta(size);
+}
+
+}  // namespace lantern

@@ -1,0 +1,75 @@
+#pragma once
+// Visible UI elements. A graphic that is a raycast target (the default) is
+// what the pointer hits: it takes pointer events for its object and its
+// parents, and hides whatever lies behind it, whatever its alpha.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/asset.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace lantern {
+
+class Canvas;
+class RectTransform;
+
+class Graphic : public Component {
+  LANTERN_TYPE(Graphic, Component)
+
+ public:
+  Color color() const { return color_; }
+  void set_color(Color c) { color_ = c; }
+  float alpha() const { return color_.a; }
+  void set_alpha(float a) { color_.a = a; }
+  bool raycast_target() const { return raycast_target_; }
+  void set_raycast_target(bool r) { raycast_target_ = r; }
+
+  RectTransform* rect_transform() const;
+  Canvas* canvas() const;
+  // True when the pointer at this screen point would hit this graphic.
+  bool raycast(Vec2 screen) const;
+
+  // Designer fields.
+  Color color_;
+  bool raycast_target_ = true;
+};
+
+class Image : public Graphic {
+  LANTERN_TYPE(Image, Graphic)
+
+ public:
+  // The size in pixels of a sprite; the rendering layer installs this. Without
+  // it, native size leaves the element as it is.
+  using SpriteSize = std::function<bool(const Asset& sprite, Vec2& size)>;
+  static void set_sprite_size_source(SpriteSize f);
+
+  const std::shared_ptr<Asset>& sprite() const { return sprite_; }
+  void set_sprite(std::shared_ptr<Asset> s) { sprite_ = std::move(s); }
+  // Sizes the element to its sprite's pixel size (anchors closed to a point).
+  void set_native_size();
+
+  // Designer fields.
+  std::shared_ptr<Asset> sprite_;
+  bool preserve_aspect_ = false;
+};
+
+class Text : public Graphic {
+  LANTERN_TYPE(Text, Graphic)
+
+ public:
+  const std::string& text() const { return text_; }
+  void set_text(std::string t) { text_ = std::move(t); }
+  const std::shared_ptr<Asset>& font() const { return font_; }
+  void set_font(std::shared_ptr<Asset> f) { font_ = std::move(f); }
+  float font_size() const { return font_size_; }
+  void set_font_size(float s) { font_size_ = s; }
+
+  // Designer fields.
+  std::string text_;
+  std::shared_ptr<Asset> font_;
+  float font_size_ = 36;
+};
+
+}  // namespace lantern

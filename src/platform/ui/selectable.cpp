@@ -1,0 +1,177 @@
+#include "platform/ui/selectable.h"
+
+#include <algorithm>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(Selectable) {
+  t.field("interactable", &Selectable::interactable_);
+  t.field("targetGraphic", &Selectable::target_graphic_);
+  t.op("set_interactable", &Selectable::set_interactable);
+  t.op("Select", &Selectable::Select);
+}
+
+LANTERN_REGISTER(Button) {
+  t.field("onClick", &Button::on_click_);
+  t.op("Press", &Button::Press);
+}
+
+LANTERN_REGISTER(DropdownOption) {
+  t.field("text", &DropdownOption::text);
+  t.field("image", &DropdownOption::image);
+}
+
+LANTERN_REGISTER(Dropdown) {
+  t.field("options", &Dropdown::options_);
+  t.field("value", &Dropdown::value_);
+  t.field("onValueChanged", &Dropdown::on_value_changed_);
+  t.field("captionText", &Dropdown::caption_text_);
+  t.op("set_value", &Dropdown::set_value);
+  t.op("ClearOptions", &Dropdown::ClearOptions);
+  t.op("RefreshShownValue", &Dropdown::RefreshShownValue);
+  t.op("Show", &Dropdown::Show);
+  t.op("Hide", &Dropdown::Hide);
+}
+
+LANTERN_REGISTER(InputField) {
+  t.field("text", &InputField::text_);
+  t.field("characterLimit", &InputField::character_limit_);
+  t.field("onValueChanged", &InputField::on_value_changed_);
+  t.field("onEndEdit", &InputField::on_end_edit_);
+  t.field("textComponent", &InputField::text_component_);
+  t.op("set_text", &InputField::set_text);
+}
+
+// ---- Selectable -----------------------------------------------------------------
+
+bool Selectable::is_selected() const { return EventSystem::of(world()).selected() == game_object(); }
+
+void Selectable::Select() {
+  if (is_interactable()) EventSystem::of(world()).set_selected(game_object());
+}
+
+void Selectable::on_pointer_enter(PointerEventData&) { pointer_inside_ = true; }
+void Selectable::on_pointer_exit(PointerEventData&) { pointer_inside_ = false; }
+void Selectable::on_pointer_down(PointerEventData& e) {
+  if (e.button != 0) return;
+  pointer_down_ = true;
+  Select();
+}
+void Selectable::on_pointer_up(PointerEventData& e) {
+  if (e.button == 0) pointer_down_ = false;
+}
+
+void Selectable::on_disable() {
+  pointer_inside_ = pointer_down_ = false;
+  if (game_object() && is_selected()) EventSystem::of(world()).set_selected(nullptr);
+}
+
+// ---- Button ---------------------------------------------------------------------
+
+void Button::Press() {
+  if (is_interactable()) on_click_.invoke();
+}
+
+void Button::on_pointer_click(PointerEventData& e) {
+  if (e.button == 0) Press();
+}
+
+// ---- Dropdown -------------------------------------------------------------------
+
+void Dropdown::start() { RefreshShownValue(); }
+
+void Dropdown::ClearOptions() {
+  options_.clear();
+  value_ = std::min(value_, -1);
+  RefreshShownValue();
+}
+
+void Dropdown::add_options(const std::vector<std::string>& texts) {
+  for (const auto& s : texts) options_.push_back({s, nullptr});
+  RefreshShownValue();
+}
+
+void Dropdown::add_options(const std::vector<DropdownOption>& options) {
+  options_.insert(options_.end(), options.begin(), options.end());
+  RefreshShownValue();
+}
+
+void Dropdown::set_value_without_notify(int v) {
+  value_ = std::clamp(v, -1, static_cast<int>(options_.size()) - 1);
+  RefreshShownValue();
+}
+
+void Dropdown::set_value(int v) {
+  const int before = value_;
+  set_value_without_notify(v);
+  if (value_ != before) on_value_changed_.invoke(Argument::of(value_));
+}
+
+std::string Dropdown::selected_text() const {
+  return value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[value_].text : std::string();
+}
+
+void Dropdown::RefreshShownValue() {
+  if (Text* t = caption_text_.get()) t->set_text(selected_text());
+}
+
+void Dropdown::Show() {
+  if (is_interactable()) expanded_ = true;
+}
+void Dropdown::Hide() { expanded_ = false; }
+
+void Dropdown::on_pointer_click(PointerEventData& e) {
+  if (e.button != 0 || !is_interactable()) return;
+  if (expanded_) Hide();
+  else Show();
+}
+
+// ---- InputField -----------------------------------------------------------------
+
+void InputField::show() {
+  if (Text* t = text_component_.get()) t->set_text(text_);
+}
+
+void InputField::set_text_without_notify(std::string t) {
+  if (character_limit_ > 0 && t.size() > static_cast<std::size_t>(character_limit_)) t.resize(character_limit_);
+  text_ = std::move(t);
+  show();
+}
+
+void InputField::set_text(std::string t) {
+  const std::string before = text_;
+  set_text_without_notify(std::move(t));
+  if (text_ != before) on_value_changed_.invoke(Argument::of(text_));
+}
+
+void InputField::update() {
+  if (!is_interactable() || !is_selected()) return;
+  const Input& in = Input::of(world());
+  const bool shift = in.key_held("LeftShift") || in.key_held("RightShift");
+  std::string t = text_;
+  for (const std::string& k : in.keys_pressed()) {
+    if (k == "Return") {
+      set_text(t);
+      on_end_edit_.invoke(Argument::of(text_));
+      EventSystem::of(world()).set_selected(nullptr);
+      return;
+    }
+    if (k == "Backspace") {
+      if (!t.empty()) t.pop_back();
+    } else if (k == "Space") {
+      t.push_back(' ');
+    } else if (k.size() == 1 && k[0] >= 'A' && k[0] <= 'Z') {
+      t.push_back(shift ? k[0] : static_cast<char>(k[0] - 'A' + 'a'));
+    } else if (k.size() == 1 && k[0] >= '0' && k[0] <= '9') {
+      t.push_back(k[0]);
+    }
+  }
+  set_text(t);
+}
+
+}  // namespace lantern
