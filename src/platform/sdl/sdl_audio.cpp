@@ -52,6 +52,11 @@ SdlAudioOutput::~SdlAudioOutput() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+int SdlAudioOutput::channel_of(const void* source) const {
+  auto it = playing_.find(source);
+  return it == playing_.end() ? -1 : it->second.channel;
+}
+
 Mix_Chunk* SdlAudioOutput::chunk(const SoundClip& clip) {
   const std::string path = clip.file_path();
   if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;

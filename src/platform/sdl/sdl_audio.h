@@ -26,8 +26,8 @@ class SdlAudioOutput : public AudioOutput {
   ~SdlAudioOutput() override;
   const char* name() const override { return "sdl"; }
   void render(const std::vector<Voice>& voices, float seconds) override;
-  // Sources that have a channel now.
-  std::size_t sounding() const { return playing_.size(); }
+  // The mixer channel a source plays on, -1 for none.
+  int channel_of(const void* source) const;
 
  private:
   SdlAudioOutput() = default;
