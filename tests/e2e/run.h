@@ -10,9 +10,10 @@ struct RunResult {
   std::string out;  // stdout and stderr together
 };
 
-inline RunResult run_lantern(const std::string& args) {
+// Runs a shell command line.
+inline RunResult run_command(const std::string& line) {
   RunResult r;
-  const std::string cmd = std::string(LANTERN_BIN) + " " + args + " 2>&1";
+  const std::string cmd = line + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
@@ -22,3 +23,5 @@ inline RunResult run_lantern(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+inline RunResult run_lantern(const std::string& args) { return run_command(std::string(LANTERN_BIN) + " " + args); }
