@@ -322,3 +322,33 @@ TEST(SdlRendererTest, TextsAndScreenshots) {
   EXPECT_FALSE(o.r->save_png((dir.root / "no" / "such" / "folder.png").string(), &why));
   EXPECT_FALSE(why.empty());
 }
+
+TEST(SdlRendererTest, SelectedInputFieldsShowACaretAfterTheirText) {
+  Scene2D s;
+  GameObject* canvas = s.canvas();
+  auto* field = s.element<InputField>(canvas, "Name", {640, 360}, {400, 40});
+  auto* text = s.element<Text>(field->game_object(), "Text", {640, 360}, {400, 40});
+  text->set_font_size(24);
+  text->set_color({1, 1, 1, 1});
+  field->text_component_.reset(text);
+  field->set_text("Anna");
+  EXPECT_TRUE(std::none_of(s.frame().ui.begin(), s.frame().ui.end(), [](const UiDraw& u) { return u.kind == UiDraw::Caret; }))
+      << "no caret until the field is selected";
+  field->Select();
+  const FrameDraw f = s.frame();
+  ASSERT_FALSE(f.ui.empty());
+  EXPECT_EQ(f.ui.back().kind, UiDraw::Caret);
+  EXPECT_EQ(f.ui.back().text, "Anna");
+
+  // In pixels: a white bar right of the text, none at the field's far end.
+  Offscreen o;
+  o.draw(s.w);
+  int caret_x = -1;
+  for (int x = 760; x >= 440; --x)
+    if (o.at(x, 370).r > 200) {
+      caret_x = x;
+      break;
+    }
+  EXPECT_GT(caret_x, 460) << "after four letters";
+  EXPECT_LT(caret_x, 560);
+}

@@ -201,8 +201,26 @@ struct OpenList {
   float scale;
 };
 
-void collect_element(GameObject& o, const PictureSize& picture_size, std::vector<UiDraw>& out,
-                     std::vector<OpenList>& lists) {
+// Drawn after the canvas's elements: open lists, the caret.
+struct Overlays {
+  std::vector<OpenList> lists;
+  std::vector<UiDraw> carets;
+};
+
+void add_caret(InputField& field, Overlays& over) {
+  Text* t = field.text_component_.get();
+  auto* rt = t ? t->game_object()->get_component<RectTransform>() : nullptr;
+  if (!rt || !t->game_object()->active_in_hierarchy()) return;
+  UiDraw d;
+  d.kind = UiDraw::Caret;
+  d.rect = rt->screen_rect();
+  d.color = t->color();
+  d.text = field.text();
+  d.font_pixels = t->font_size() * std::fabs(t->game_object()->lossy_scale().y);
+  over.carets.push_back(d);
+}
+
+void collect_element(GameObject& o, const PictureSize& picture_size, std::vector<UiDraw>& out, Overlays& over) {
   if (!o.active_in_hierarchy() || o.is_destroying()) return;
   auto* rt = o.get_component<RectTransform>();
   if (rt) {
@@ -223,9 +241,11 @@ void collect_element(GameObject& o, const PictureSize& picture_size, std::vector
       }
     }
     if (auto* dd = o.get_component<Dropdown>(); dd && dd->is_active_and_enabled() && dd->is_expanded())
-      lists.push_back({dd, rect, scale});
+      over.lists.push_back({dd, rect, scale});
+    if (auto* field = o.get_component<InputField>(); field && field->is_interactable() && field->is_selected())
+      add_caret(*field, over);
   }
-  for (auto& ch : o.children()) collect_element(*ch, picture_size, out, lists);
+  for (auto& ch : o.children()) collect_element(*ch, picture_size, out, over);
 }
 
 // The open list of a drop-down: a box per option under the control.
@@ -250,9 +270,10 @@ void collect_ui(World& w, const PictureSize& picture_size, std::vector<UiDraw>& 
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sorting_order() < b->sorting_order(); });
   for (Canvas* cv : canvases) {
-    std::vector<OpenList> lists;
-    collect_element(*cv->game_object(), picture_size, out, lists);
-    for (const OpenList& l : lists) add_list(l, out);
+    Overlays over;
+    collect_element(*cv->game_object(), picture_size, out, over);
+    out.insert(out.end(), over.carets.begin(), over.carets.end());
+    for (const OpenList& l : over.lists) add_list(l, out);
   }
 }
 

@@ -60,7 +60,9 @@ struct WorldView {
 
 // One UI element; `rect` in screen points.
 struct UiDraw {
-  enum Kind { Box, Picture, Label, MissingPicture };
+  // Caret: the typing point of a selected input field, after `text` as
+  // written in `rect` at `font_pixels`.
+  enum Kind { Box, Picture, Label, MissingPicture, Caret };
   Kind kind = Box;
   ScreenRect rect;
   Color color;

@@ -307,6 +307,19 @@ void SdlRenderer::draw_ui(const UiDraw& u, int height) {
     case UiDraw::Label:
       draw_label(u.text, u.rect, u.color, u.font_pixels, u.centred, height);
       return;
+    case UiDraw::Caret: {
+      // After the text on its first line, as tall as the font's line.
+      TTF_Font* f = font(static_cast<int>(std::lround(u.font_pixels)));
+      int tw = 0;
+      if (f && !u.text.empty()) TTF_SizeUTF8(f, u.text.c_str(), &tw, nullptr);
+      const int line = f ? TTF_FontHeight(f) : static_cast<int>(u.font_pixels);
+      const int x = std::min(px.x + tw, px.x + px.w - 2);
+      SDL_Rect caret{x, px.y, 2, std::min(line, px.h)};
+      const SDL_Color c = sdl(u.color);
+      SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(r_, &caret);
+      return;
+    }
   }
 }
 
