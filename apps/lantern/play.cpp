@@ -178,9 +178,9 @@ int run_play(const Parsed& p) {
 const Command play_cmd{
     "play",
     "Runs the game on a content tree, from its first scene. Where a display is named (DISPLAY,\n"
-    "WAYLAND_DISPLAY or SDL_VIDEODRIVER) it opens a window with sound and a real clock; without\n"
-    "one, or with --headless, it runs headless: no window, no sound, a simulated clock, input\n"
-    "from --script.",
+    "WAYLAND_DISPLAY or SDL_VIDEODRIVER) it opens a window with a real clock, and sound where a\n"
+    "sound device answers; without one, or with --headless, it runs headless: no window, no\n"
+    "sound, a simulated clock, input from --script.",
     "lantern play [options]",
     {
         {"content", "DIR", "content tree to play (default: the bundled content/demo)"},
