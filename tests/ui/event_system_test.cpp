@@ -155,8 +155,12 @@ TEST_F(UiFixture, UiRaycastIsFrontmostFirst) {
   EXPECT_EQ(names(events.raycast_ui({800, 360})), (Strings{"Back"}));  // outside Front's 200 px
   EXPECT_EQ(names(events.raycast_ui({900, 360})), Strings{});
 
-  // A second canvas drawn over the first by its sorting order.
-  GameObject* popup = w.create_object("Popup");
+  // A second canvas drawn over the first by its sorting order; it may sit
+  // under a plain object and still covers the screen.
+  GameObject* holder = w.create_object("Managers");
+  holder->set_position({50, 50, 0});
+  holder->set_local_scale({2, 2, 1});
+  GameObject* popup = w.create_object("Popup", holder);
   popup->add_component<Canvas>()->set_sorting_order(5);
   element("Dialog", popup, {640, 360}, {300, 300});
   EXPECT_EQ(names(events.raycast_ui({640, 360})), (Strings{"Dialog", "Front", "Back"}));
