@@ -5,6 +5,7 @@
 
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
+#include "platform/physics/rigidbody2d.h"
 #include "platform/render/screen.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
@@ -43,9 +44,18 @@ class PointerLog : public Component,
   void note(const char* k) { g_log->push_back(game_object()->name() + ":" + k); }
 };
 
+// Brings a camera (and with it the event system and input) into a world from
+// inside a physics step.
+class CameraOnContact : public Component {
+  LANTERN_TYPE(CameraOnContact, Component)
+ public:
+  void on_trigger_enter(Collider2D*) override { world().create_object("LateCamera")->add_component<Camera>(); }
+};
+
 }  // namespace
 
 LANTERN_REGISTER_AS(PointerLog, "UiTestPointerLog") {}
+LANTERN_REGISTER_AS(CameraOnContact, "UiTestCameraOnContact") {}
 
 namespace {
 
@@ -282,6 +292,21 @@ TEST_F(UiFixture, WorldCollidersGetPointerEventsUnlessUiIsInFront) {
   in.pointer_move({1280, 360});
   w.step();
   EXPECT_EQ(take(), (Strings{"Door:exit"}));
+}
+
+TEST(SystemsMadeOnFirstUse, MayAppearDuringAPhysicsStep) {
+  World w;
+  GameObject* zone = w.create_object("Zone");
+  zone->add_component<BoxCollider2D>()->set_trigger(true);
+  zone->add_component<CameraOnContact>();
+  GameObject* body = w.create_object("Body");
+  body->add_component<BoxCollider2D>();
+  body->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+  Input::of(w);  // a system after the physics one, still to be visited when the step adds more
+  ASSERT_EQ(w.system<EventSystem>(), nullptr);
+  w.run_frames(3);
+  EXPECT_NE(w.system<EventSystem>(), nullptr);
+  EXPECT_NE(Camera::main(w), nullptr);
 }
 
 TEST_F(UiFixture, DropdownAndInputField) {
