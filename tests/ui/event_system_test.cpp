@@ -328,7 +328,7 @@ TEST_F(UiFixture, DropdownAndInputField) {
   EXPECT_EQ(changes, (std::vector<int>{1, -1}));
   click_at({300, 300});  // hits the caption, which the drop-down above it handles
   EXPECT_TRUE(dd->is_expanded());
-  dd->ClearOptions();
+  dd->clear_options();
   EXPECT_TRUE(dd->options().empty());
 
   auto* field = element<InputField>("Name", canvas, {900, 300}, {200, 30});
