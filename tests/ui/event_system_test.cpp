@@ -13,6 +13,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
 #include "platform/ui/layout_element.h"
+#include "platform/ui/layout_group.h"
 #include "platform/ui/selectable.h"
 
 using namespace lantern;
@@ -352,9 +353,27 @@ TEST_F(UiFixture, DropdownAndInputField) {
   EXPECT_EQ(edits, (Strings{"save27"}));
   EXPECT_EQ(events.selected(), nullptr);
 
-  auto* layout = element<LayoutElement>("Slot", canvas, {0, 0}, {10, 10});
-  layout->set_preferred_width(120);
-  EXPECT_EQ(layout->preferred_width(), 120);
+}
+
+// Icons added to a bar line up, so a drop finds the icon under the pointer.
+TEST_F(UiFixture, RowLayoutPlacesIconsByPreferredWidth) {
+  GameObject* bar = element("Bar", canvas, {640, 100}, {1000, 100})->game_object();
+  auto* row = bar->add_component<HorizontalLayoutGroup>();
+  row->padding_left_ = 10;
+  row->spacing_ = 5;
+  for (const char* n : {"A", "B", "C"}) element(n, bar, {0, 0}, {80, 80});
+  bar->find_child("B")->add_component<LayoutElement>()->set_preferred_width(120);
+  bar->find_child("C")->add_component<LayoutElement>()->ignore_layout_ = true;
+  GameObject* d = element("D", bar, {0, 0}, {80, 80})->game_object();
+  w.step();
+  // The bar spans x 140..1140: A at 150..230, B's slot 235..355, D at 360..440.
+  EXPECT_EQ(names(events.raycast_ui({190, 100})), (Strings{"A", "Bar"}));
+  EXPECT_EQ(names(events.raycast_ui({295, 100})), (Strings{"B", "Bar"}));
+  EXPECT_EQ(names(events.raycast_ui({400, 100})), (Strings{"D", "Bar"}));
+  EXPECT_EQ(d->get_component<RectTransform>()->screen_rect().min, (Vec2{360, 60}));
+  row->child_control_width_ = true;
+  row->rebuild();
+  EXPECT_EQ(bar->find_child("B")->get_component<RectTransform>()->size().x, 120);
 }
 
 }  // namespace
