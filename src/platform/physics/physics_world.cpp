@@ -45,6 +45,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     b2Fixture* fixture = nullptr;
     std::int32_t body_id = -1;  // Rigidbody2D slot it rides, or -1
     std::uint64_t version = ~0ull;
+    std::uint64_t bodies_seen = 0;  // body_generation when the body was last looked for
     bool dirty = true;
     b2Vec2 center{0, 0}, half{0, 0};
     float angle = 0;
@@ -155,8 +156,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   // The registered Rigidbody2D nearest above (or on) the collider's object.
   std::int32_t body_for(const Collider2D& c) const {
     for (const GameObject* o = c.game_object(); o; o = o->parent())
-      for (Rigidbody2D* rb : o->get_components<Rigidbody2D>())
-        if (rb->physics_id_ >= 0) return rb->physics_id_;
+      if (const Rigidbody2D* rb = o->get_component<Rigidbody2D>(); rb && rb->physics_id_ >= 0) return rb->physics_id_;
     return -1;
   }
 
@@ -183,6 +183,11 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     ColliderEntry& e = colliders[id];
     auto* box = dynamic_cast<BoxCollider2D*>(e.c);
     if (!box) return;
+    const GameObject& obj = *e.c->game_object();
+    const std::uint64_t tv = obj.transform_version();
+    // Nothing moved, changed, or came or went: the common case, kept cheap.
+    if (tv == e.version && !e.dirty && e.fixture && e.bodies_seen == body_generation) return;
+    e.bodies_seen = body_generation;
     const std::int32_t want = body_for(*e.c);
     if (want != e.body_id || (want < 0 && !e.own_body)) {
       drop_fixture(e);
@@ -201,8 +206,6 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       }
       body = e.own_body;
     }
-    const GameObject& obj = *e.c->game_object();
-    const std::uint64_t tv = obj.transform_version();
     if (tv == e.version && !e.dirty && e.fixture) return;
     if (want < 0) {
       const Pose pose = pose_of(obj);
@@ -485,6 +488,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   std::vector<std::int32_t> free_colliders;
   std::vector<BodyEntry> bodies;
   std::vector<std::int32_t> free_bodies;
+  std::uint64_t body_generation = 1;  // bumped whenever a body joins or leaves
   std::vector<JointEntry> joints;
   std::vector<std::int32_t> free_joints;
   std::map<Key, Contact> contacts;
@@ -620,6 +624,7 @@ void PhysicsWorld::add(Rigidbody2D* b) {
   impl_->bodies[id].rb = b;
   b->physics_id_ = id;
   impl_->create_body(id);
+  ++impl_->body_generation;
 }
 
 void PhysicsWorld::remove(Rigidbody2D* b) {
@@ -640,6 +645,7 @@ void PhysicsWorld::remove(Rigidbody2D* b) {
   e = Impl::BodyEntry{};
   b->physics_id_ = -1;
   m.free_bodies.push_back(id);
+  ++m.body_generation;
 }
 
 void PhysicsWorld::add(DistanceJoint2D* j) {
