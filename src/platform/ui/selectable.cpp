@@ -49,7 +49,10 @@ LANTERN_REGISTER(InputField) {
 
 // ---- Selectable -----------------------------------------------------------------
 
-bool Selectable::is_selected() const { return EventSystem::of(world()).selected() == game_object(); }
+bool Selectable::is_selected() const {
+  const auto* events = game_object() ? world().system<EventSystem>() : nullptr;
+  return events && events->selected() == game_object();
+}
 
 void Selectable::select() {
   if (is_interactable()) EventSystem::of(world()).set_selected(game_object());
@@ -68,7 +71,7 @@ void Selectable::on_pointer_up(PointerEventData& e) {
 
 void Selectable::on_disable() {
   pointer_inside_ = pointer_down_ = false;
-  if (game_object() && is_selected()) EventSystem::of(world()).set_selected(nullptr);
+  if (is_selected()) world().system<EventSystem>()->set_selected(nullptr);
 }
 
 // ---- Button ---------------------------------------------------------------------
