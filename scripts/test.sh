@@ -13,6 +13,8 @@ for b in "$root"/build/release/bench/*_bench; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.05 || { echo "benchmark failed: $b"; exit 1; }
 done
+echo "== fuzzing (short runs under AddressSanitizer and UndefinedBehaviorSanitizer)"
+"$root/scripts/fuzz.sh" 20
 echo "== tests"
 cd "$root/build/debug"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"

@@ -1,48 +1,80 @@
-// lantern play: runs the game.
+// lantern play: runs the game on a content tree.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "commands.h"
+#include "platform/content/content.h"
+#include "platform/engine/random.h"
 #include "platform/engine/world.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/input.h"
+#include "platform/ui/input_script.h"
 
 namespace lantern::cli {
 namespace {
 
+int fail_usage(const char* what, const std::string& value) {
+  std::fprintf(stderr, "lantern play: %s, not '%s'\n", what, value.c_str());
+  return 2;
+}
+
 int run_play(const Parsed& p) {
-  double seconds = 10;
-  long long frames = -1;
+  if (!p.positional.empty()) {
+    std::fprintf(stderr, "lantern play: unexpected argument '%s'\n", p.positional.front().c_str());
+    return 2;
+  }
+  std::optional<double> seconds;
+  std::optional<long long> frames;
   if (p.has("seconds")) {
-    auto v = to_number(p.get("seconds"));
-    if (!v || *v < 0) {
-      std::fprintf(stderr, "lantern play: --seconds needs a number of seconds, not '%s'\n", p.get("seconds").c_str());
-      return 2;
-    }
-    seconds = *v;
+    seconds = to_number(p.get("seconds"));
+    if (!seconds || *seconds < 0) return fail_usage("--seconds needs a number of seconds", p.get("seconds"));
   }
   if (p.has("frames")) {
-    auto v = to_integer(p.get("frames"));
-    if (!v || *v < 0) {
-      std::fprintf(stderr, "lantern play: --frames needs a whole number, not '%s'\n", p.get("frames").c_str());
-      return 2;
-    }
-    frames = *v;
+    frames = to_integer(p.get("frames"));
+    if (!frames || *frames < 0) return fail_usage("--frames needs a whole number", p.get("frames"));
   }
   float fixed_step = 0.02f;
   if (p.has("fixed-step")) {
     auto v = to_number(p.get("fixed-step"));
-    if (!v || *v <= 0 || *v > 1) {
-      std::fprintf(stderr, "lantern play: --fixed-step needs seconds in (0, 1], not '%s'\n", p.get("fixed-step").c_str());
-      return 2;
-    }
+    if (!v || *v <= 0 || *v > 1) return fail_usage("--fixed-step needs seconds in (0, 1]", p.get("fixed-step"));
     fixed_step = static_cast<float>(*v);
   }
-  if (!p.positional.empty()) {
-    std::fprintf(stderr, "lantern play: unexpected argument '%s'\n", p.positional.front().c_str());
-    return 2;
+  if (p.has("seed")) {
+    auto v = to_integer(p.get("seed"));
+    if (!v) return fail_usage("--seed needs a whole number", p.get("seed"));
+    random::seed(static_cast<std::uint64_t>(*v));
+  }
+
+  std::optional<InputScript> script;
+  if (p.has("script")) {
+    std::string why;
+    auto text = files::read_all(p.get("script"), &why);
+    if (!text) {
+      std::fprintf(stderr, "lantern play: %s\n", why.c_str());
+      return 1;
+    }
+    script = InputScript::parse(*text, &why);
+    if (!script) {
+      std::fprintf(stderr, "lantern play: %s:%s\n", p.get("script").c_str(), why.c_str());
+      return 1;
+    }
+  }
+
+  const std::string content_dir = p.get("content", LANTERN_DEFAULT_CONTENT);
+  std::string why;
+  World world;  // simulated clock: the null back-end
+  auto content = Content::open(content_dir, &why);
+  if (!content) {
+    std::fprintf(stderr, "lantern play: %s\n", why.c_str());
+    return 1;
+  }
+  if (content->first_scene().empty()) {
+    std::fprintf(stderr, "lantern play: %s/catalog.json names no firstScene\n", content_dir.c_str());
+    return 1;
   }
 
   files::set_data_folder(p.has("data-dir") ? std::filesystem::path(p.get("data-dir")) : files::default_data_folder());
@@ -54,31 +86,75 @@ int run_play(const Parsed& p) {
   log::open_file(files::data_folder());
   Settings::reset_global(files::data_folder() / "settings.json");
 
-  World world;  // simulated clock: the null back-end
   world.time().set_fixed_delta_time(fixed_step);
-  log::info("Lantern {0} (headless); data folder {1}", LANTERN_VERSION, files::data_folder().string());
-  if (frames >= 0) world.run_frames(static_cast<int>(frames));
-  else world.run_seconds(seconds);
+  content->attach(world);
+  Content::set_current(content.get());
+
+  std::unique_ptr<ScriptPlayer> player;
+  if (script) {
+    // "tap NAME" aims at the named object's place on the main camera's screen.
+    auto locate = [&world](const std::string& name) -> std::optional<Vec2> {
+      GameObject* o = world.find(name);
+      Camera* cam = Camera::main(world);
+      if (!o || !cam) return std::nullopt;
+      const Vec3 at = cam->world_to_screen_point(o->position());
+      if (!Input::within_screen(at.xy())) return std::nullopt;
+      return at.xy();
+    };
+    player = std::make_unique<ScriptPlayer>(std::move(*script), Input::of(world), locate);
+    world.add_system_first(player.get());  // its events are read the same frame
+  }
+
+  log::info("Lantern {0} (headless); content {1}; data folder {2}", LANTERN_VERSION, content->root().string(),
+            files::data_folder().string());
+  if (!content->load_scene(content->first_scene())) {
+    std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", content->first_scene().c_str());
+    log::close_file();
+    return 1;
+  }
+
+  // With a script and no limit, run until the script ends (at most ten minutes
+  // of game time); without a script, ten seconds.
+  const double limit = seconds ? *seconds : (player && !frames ? 600.0 : 10.0);
+  int rc = 0;
+  for (long long n = 0;; ++n) {
+    if (frames && n >= *frames) break;
+    if (!frames && world.time().time() + 1e-9 >= limit) {
+      if (player && !player->done() && !seconds) {
+        log::error("The script did not finish within {0} seconds of game time", limit);
+        rc = 1;
+      }
+      break;
+    }
+    if (player && player->done()) break;
+    world.step();
+  }
+  if (player && !player->failures().empty()) rc = 1;
   Settings::global().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
+  world.remove_system(player.get());
+  Content::set_current(nullptr);
   log::close_file();
-  return 0;
+  return rc;
 }
 
-static const Command play_cmd{
-      "play",
-      "Runs the game. Without a display it runs headless on the simulated clock.",
-      "lantern play [options]",
-      {
-          {"headless", "", "no window, no sound, simulated clock (the only back-end so far)"},
-          {"data-dir", "DIR", "where saves, settings and Player.log go (default $XDG_DATA_HOME/lantern)"},
-          {"seconds", "S", "stop after S seconds of game time (default 10)"},
-          {"frames", "N", "stop after N frames (overrides --seconds)"},
-          {"fixed-step", "S", "physics step length in seconds (default 0.02)"},
-      },
-      &run_play};
-static const bool registered = register_command(&play_cmd, 10);
+const Command play_cmd{
+    "play",
+    "Runs the game on a content tree, from its first scene. Without a display it runs headless:\n"
+    "no window, no sound, a simulated clock, input from --script.",
+    "lantern play [options]",
+    {
+        {"content", "DIR", "content tree to play (default: the bundled content/demo)"},
+        {"data-dir", "DIR", "where saves, settings and Player.log go (default $XDG_DATA_HOME/lantern)"},
+        {"headless", "", "no window, no sound, simulated clock (the only back-end so far)"},
+        {"script", "FILE", "scripted input (docs/script.md); the run ends when the script does"},
+        {"seconds", "S", "stop after S seconds of game time (default 10, or the script's end)"},
+        {"frames", "N", "stop after N frames"},
+        {"fixed-step", "S", "physics step length in seconds (default 0.02)"},
+        {"seed", "N", "seed of the game's random numbers, for repeatable runs"},
+    },
+    &run_play};
+const bool registered = register_command(&play_cmd, 10);
 
 }  // namespace
-
 }  // namespace lantern::cli

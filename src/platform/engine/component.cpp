@@ -17,8 +17,6 @@ Component::~Component() = default;
 // A copy carries the designer values only; it joins a world when attached.
 Component::Component(const Component& o) : Object(o), enabled_(o.enabled_), phases_(o.phases_) {}
 
-World& Component::world() const { return owner_->world(); }
-
 bool Component::is_active_and_enabled() const {
   return enabled_ && owner_ && owner_->active_in_hierarchy() && !destroying_;
 }

@@ -28,7 +28,7 @@ class Component : public Object {
   Component& operator=(const Component&) = delete;
 
   GameObject* game_object() const { return owner_; }
-  World& world() const;
+  World& world() const { return *world_; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool e);
@@ -69,13 +69,15 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
-  GameObject* owner_ = nullptr;
+  // Hot fields first: the per-step pass reads them next to the vtable pointer.
+  World* world_ = nullptr;  // cached from the owner
+  bool started_ = false;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool started_ = false;
   bool live_ = false;  // counted as enabled by the world (on_enable ran)
   bool destroying_ = false;
   std::uint8_t phases_ = 0;
+  GameObject* owner_ = nullptr;
   std::int32_t slot_[3] = {-1, -1, -1};
 };
 

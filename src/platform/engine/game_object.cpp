@@ -93,10 +93,16 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
   if (!destroying_) refresh_active(p ? p->active_in_hierarchy_ : true);
 }
 
-void GameObject::touch_transform() { ++local_version_; }
+// One counter for all objects: the newest change anywhere up the chain is the
+// largest number, so re-parenting can never bring back an old version.
+static std::uint64_t g_transform_clock = 0;
+
+void GameObject::touch_transform() { local_version_ = ++g_transform_clock; }
 
 std::uint64_t GameObject::transform_version() const {
-  return local_version_ + (parent_ ? parent_->transform_version() : 0);
+  std::uint64_t v = local_version_;
+  for (auto* p = parent_; p; p = p->parent_) v = std::max(v, p->local_version_);
+  return v;
 }
 
 void GameObject::set_local_position(Vec3 p) {
@@ -176,6 +182,7 @@ Vec3 GameObject::lossy_scale() const {
 void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t phases) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->world_ = world_;
   raw->phases_ = phases;
   components_.push_back(std::move(c));
   world_->component_attached(raw);

@@ -65,6 +65,8 @@ class GameObject : public Object {
   // Bumped on every change of this transform or an ancestor's; lets physics and
   // rendering notice moves made by code.
   std::uint64_t transform_version() const;
+  // Changes only when this object's own local values change.
+  std::uint64_t local_transform_version() const { return local_version_; }
 
   // Components.
   template <class T, class... Args>

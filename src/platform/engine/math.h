@@ -4,6 +4,15 @@
 
 namespace lantern {
 
+// A flag that can sit in a designer list (std::vector<bool> packs its bits,
+// so its elements have no address for content to fill).
+struct Flag {
+  bool value = false;
+  constexpr Flag() = default;
+  constexpr Flag(bool v) : value(v) {}
+  constexpr operator bool() const { return value; }
+};
+
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2() = default;

@@ -4,9 +4,12 @@
 
 namespace lantern {
 
-Object::Object() : life_(std::make_shared<detail::Life>()) {}
-Object::~Object() { life_->alive = false; }
-Object::Object(const Object& o) : name_(o.name_), life_(std::make_shared<detail::Life>()) {}
+Object::Object() : life_(new detail::Life()) {}
+Object::~Object() {
+  life_->alive = false;
+  detail::release(life_);
+}
+Object::Object(const Object& o) : name_(o.name_), life_(new detail::Life()) {}
 Object& Object::operator=(const Object& o) {
   name_ = o.name_;  // identity (life) stays
   return *this;

@@ -2,17 +2,30 @@
 // Base of everything the engine and content name: objects, components, assets.
 // Owners keep objects alive; everyone else holds a Handle that reads as empty
 // once its target is destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace lantern {
 
 struct TypeInfo;
 
 namespace detail {
+// Shared by an object and the handles to it; outlives the object while any
+// handle remains. Single-threaded on purpose: everything runs on the main
+// thread, so counts need no atomics.
 struct Life {
+  std::uint32_t refs = 1;
   bool alive = true;
 };
+inline Life* retain(Life* l) {
+  if (l) ++l->refs;
+  return l;
+}
+inline void release(Life* l) {
+  if (l && --l->refs == 0) delete l;
+}
 }  // namespace detail
 
 class Object {
@@ -28,14 +41,14 @@ class Object {
   static const TypeInfo& static_type();
 
   bool alive() const { return life_->alive; }
-  const std::shared_ptr<detail::Life>& life() const { return life_; }
+  detail::Life* life() const { return life_; }
 
  protected:
   void mark_dead() { life_->alive = false; }
 
  private:
   std::string name_;
-  std::shared_ptr<detail::Life> life_;
+  detail::Life* life_;
 };
 
 // Weak reference to an Object (or subclass). Reads as null once the target is
@@ -43,16 +56,33 @@ class Object {
 class HandleBase {
  public:
   HandleBase() = default;
-  explicit HandleBase(Object* o) : life_(o ? o->life() : nullptr), ptr_(o) {}
-  Object* get_object() const { return life_ && life_->alive ? ptr_ : nullptr; }
-  void reset_object(Object* o) {
-    life_ = o ? o->life() : nullptr;
-    ptr_ = o;
+  explicit HandleBase(Object* o) : life_(o ? detail::retain(o->life()) : nullptr), ptr_(o) {}
+  HandleBase(const HandleBase& o) : life_(detail::retain(o.life_)), ptr_(o.ptr_) {}
+  HandleBase(HandleBase&& o) noexcept : life_(std::exchange(o.life_, nullptr)), ptr_(std::exchange(o.ptr_, nullptr)) {}
+  HandleBase& operator=(const HandleBase& o) {
+    if (this != &o) {
+      detail::Life* l = detail::retain(o.life_);
+      detail::release(life_);
+      life_ = l;
+      ptr_ = o.ptr_;
+    }
+    return *this;
   }
+  HandleBase& operator=(HandleBase&& o) noexcept {
+    if (this != &o) {
+      detail::release(life_);
+      life_ = std::exchange(o.life_, nullptr);
+      ptr_ = std::exchange(o.ptr_, nullptr);
+    }
+    return *this;
+  }
+  ~HandleBase() { detail::release(life_); }
+  Object* get_object() const { return life_ && life_->alive ? ptr_ : nullptr; }
+  void reset_object(Object* o) { *this = HandleBase(o); }
   explicit operator bool() const { return get_object() != nullptr; }
 
  private:
-  std::shared_ptr<detail::Life> life_;
+  detail::Life* life_ = nullptr;
   Object* ptr_ = nullptr;
 };
 

@@ -57,8 +57,16 @@ enum class FieldKind { Bool, Int, Float, Double, Text, Vec2, Vec3, Color, Enum, 
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
-  const TypeInfo* ref_type = nullptr;  // ComponentRef, AssetRef, Struct: the referenced type
+  // ComponentRef, AssetRef, Struct: the referenced type. Looked up when asked,
+  // so types may refer to themselves or to each other.
+  const TypeInfo& (*ref_type_of)() = nullptr;
+  const TypeInfo* ref_type() const { return ref_type_of ? &ref_type_of() : nullptr; }
   std::vector<std::string> enum_names;  // Enum: names by value
+  std::function<void(void*, int)> enum_set;
+  std::function<int(const void*)> enum_get;
+  // AssetRef: typed access to the std::shared_ptr<T> member.
+  std::function<void(void*, std::shared_ptr<Asset>)> asset_set;
+  std::function<std::shared_ptr<Asset>(const void*)> asset_get;
   // Address of the member inside an instance (the pointer TypeInfo::self gives).
   std::function<void*(void*)> address;
   // List: the element description and the vector's operations.
@@ -71,7 +79,8 @@ struct FieldInfo {
 struct OperationInfo {
   std::string name;
   Argument::Kind param = Argument::Kind::None;
-  const TypeInfo* param_type = nullptr;  // Object / Asset parameters: the expected type
+  const TypeInfo& (*param_type_of)() = nullptr;  // Object / Asset parameters: the expected type
+  const TypeInfo* param_type() const { return param_type_of ? &param_type_of() : nullptr; }
   std::function<void(Object&, const Argument&)> call;
 };
 
@@ -124,14 +133,19 @@ template <class E>
 inline constexpr bool is_shared<std::shared_ptr<E>> = true;
 
 template <class M>
-const TypeInfo* static_type_of() {
-  return &M::static_type();
+const TypeInfo& static_type_of() {
+  return M::static_type();
 }
 
 template <class M>
 void describe(FieldInfo& f) {
-  if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-  else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
+  // A Flag is filled through the address of its one bool (pointer-interconvertible).
+  if constexpr (std::is_same_v<M, bool> || std::is_same_v<M, Flag>) f.kind = FieldKind::Bool;
+  else if constexpr (std::is_enum_v<M>) {
+    f.kind = FieldKind::Enum;
+    f.enum_set = [](void* a, int v) { *static_cast<M*>(a) = static_cast<M>(v); };
+    f.enum_get = [](const void* a) { return static_cast<int>(*static_cast<const M*>(a)); };
+  }
   else if constexpr (std::is_same_v<M, int>) f.kind = FieldKind::Int;
   else if constexpr (std::is_same_v<M, float>) f.kind = FieldKind::Float;
   else if constexpr (std::is_same_v<M, double>) f.kind = FieldKind::Double;
@@ -143,10 +157,13 @@ void describe(FieldInfo& f) {
   else if constexpr (std::is_same_v<M, Handle<GameObject>>) f.kind = FieldKind::ObjectRef;
   else if constexpr (is_handle<M>) {
     f.kind = FieldKind::ComponentRef;
-    f.ref_type = static_type_of<typename std::remove_reference_t<decltype(*std::declval<M>())>>();
+    f.ref_type_of = &static_type_of<typename std::remove_reference_t<decltype(*std::declval<M>())>>;
   } else if constexpr (is_shared<M>) {
+    using E = typename M::element_type;
     f.kind = FieldKind::AssetRef;
-    f.ref_type = static_type_of<typename M::element_type>();
+    f.ref_type_of = &static_type_of<E>;
+    f.asset_set = [](void* a, std::shared_ptr<Asset> v) { *static_cast<M*>(a) = std::static_pointer_cast<E>(std::move(v)); };
+    f.asset_get = [](const void* a) -> std::shared_ptr<Asset> { return *static_cast<const M*>(a); };
   } else if constexpr (is_vector<M>) {
     using E = typename M::value_type;
     f.kind = FieldKind::List;
@@ -158,7 +175,7 @@ void describe(FieldInfo& f) {
     f.list_at = [](void* v, std::size_t i) -> void* { return &(*static_cast<M*>(v))[i]; };
   } else {
     f.kind = FieldKind::Struct;
-    f.ref_type = static_type_of<M>();
+    f.ref_type_of = &static_type_of<M>;
   }
 }
 
@@ -171,10 +188,10 @@ void describe_param(OperationInfo& o) {
   else if constexpr (std::is_same_v<P, std::string>) o.param = Argument::Kind::Text;
   else if constexpr (is_shared<P>) {
     o.param = Argument::Kind::Asset;
-    o.param_type = static_type_of<typename P::element_type>();
+    o.param_type_of = &static_type_of<typename P::element_type>;
   } else if constexpr (std::is_pointer_v<P>) {
     o.param = Argument::Kind::Object;
-    o.param_type = static_type_of<std::remove_cv_t<std::remove_pointer_t<P>>>();
+    o.param_type_of = &static_type_of<std::remove_cv_t<std::remove_pointer_t<P>>>;
   } else {
     static_assert(sizeof(P) == 0, "unsupported designer-call parameter");
   }
@@ -265,7 +282,8 @@ TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&)) {
   else if constexpr (std::is_base_of_v<Object, T>) t->kind = TypeInfo::Kind::Object;
   if constexpr (std::is_base_of_v<Object, T>) {
     t->self = [](Object& o) -> void* { return static_cast<T*>(&o); };
-    t->is_instance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+    if constexpr (std::is_same_v<T, Object>) t->is_instance = [](const Object&) { return true; };
+    else t->is_instance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       t->create = [] { return std::unique_ptr<Object>(new T()); };
     }

@@ -93,10 +93,12 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine r) {
 }
 
 void RoutineScheduler::resume(RoutineEntry& e) {
+  if (e.wait == WaitKind::Until) e.predicate = nullptr;
+  if (e.wait == WaitKind::Async) {
+    e.async_ready = nullptr;
+    e.async_keep.reset();
+  }
   e.wait = WaitKind::None;
-  e.predicate = nullptr;
-  e.async_ready = nullptr;
-  e.async_keep.reset();
   e.running = true;
   e.active.resume();
   e.running = false;
@@ -125,6 +127,14 @@ void RoutineScheduler::stop(const RoutineHandle& h) {
 void RoutineScheduler::stop_all(const Component* owner) {
   for (auto& e : entries_)
     if (e->owner == owner && !e->finished) {
+      e->stopped = true;
+      dirty_ = true;
+    }
+}
+
+void RoutineScheduler::stop_if(bool (*owner_matches)(const Component*)) {
+  for (auto& e : entries_)
+    if (!e->finished && !e->stopped && owner_matches(e->owner)) {
       e->stopped = true;
       dirty_ = true;
     }

@@ -12,6 +12,10 @@
 //   }
 //   RoutineHandle h = start_routine(Blink());
 //
+// A coroutine lambda keeps its captures in the lambda object, not in the
+// routine: prefer member functions (`this` is copied into the routine) or keep
+// the lambda alive while the routine runs.
+//
 // A routine ends when it returns, when it is stopped, when its component is
 // destroyed or when the component's object is deactivated.
 #include <coroutine>

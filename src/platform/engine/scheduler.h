@@ -13,6 +13,8 @@ class RoutineScheduler {
   RoutineHandle start(Component* owner, Routine r);
   void stop(const RoutineHandle& h);
   void stop_all(const Component* owner);
+  // Stops the running routines whose owner matches, in one pass.
+  void stop_if(bool (*owner_matches)(const Component*));
   // Resumes what waits on frames, times, conditions and async results.
   void tick_frame();
   // Resumes what waits on the physics step that just ran.

@@ -14,7 +14,17 @@ GameObject* Scene::find_root(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+std::vector<World*>& live_worlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+}  // namespace
+
+World* World::current() { return live_worlds().empty() ? nullptr : live_worlds().back(); }
+
 World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()) {
+  live_worlds().push_back(this);
   scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, "DontDestroyOnLoad", -1, true)));
   persistent_ = scenes_.back().get();
   for (auto& p : phase_) p.reserve(1024);
@@ -22,6 +32,7 @@ World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : s
 }
 
 World::~World() {
+  std::erase(live_worlds(), this);
   // Tear down without hooks reaching a half-destroyed world: scenes go first,
   // routines (which may point at components) were stopped with them.
   stepping_ = false;
@@ -208,14 +219,20 @@ void World::run_phase(int phase) {
   // Components enabled during the pass wait for the next one, as their start
   // has not run yet.
   const std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (!c || !c->started_) continue;
-    switch (phase) {
-      case 0: c->update(); break;
-      case 1: c->fixed_update(); break;
-      default: c->late_update(); break;
-    }
+  Component* const* items = list.data();
+  switch (phase) {
+    case 0:
+      for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]; c && c->started_) c->update();
+      break;
+    case 1:
+      for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]; c && c->started_) c->fixed_update();
+      break;
+    default:
+      for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]; c && c->started_) c->late_update();
+      break;
   }
 }
 
@@ -316,20 +333,28 @@ bool World::is_invoking(const Component* c) const {
   return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) { return i.target.get() == c; });
 }
 
-void World::process_invokes() {
-  if (invokes_.empty()) return;
-  // Calls made now may queue more; those wait for their own time.
-  std::vector<Invocation> due;
-  std::erase_if(invokes_, [&](Invocation& i) {
-    if (!i.target) return true;
-    if (i.due > time_.time_ + 1e-9) return false;
-    due.push_back(std::move(i));
+namespace {
+// Takes out the entries whose time has come (and those whose target is gone);
+// what runs them may queue more, which wait for their own time.
+template <class T>
+std::vector<T> take_due(std::vector<T>& list, double now) {
+  std::vector<T> due;
+  std::erase_if(list, [&](T& e) {
+    if (!e.target) return true;
+    if (e.due > now + 1e-9) return false;
+    due.push_back(std::move(e));
     return true;
   });
-  for (auto& i : due) {
+  return due;
+}
+}  // namespace
+
+void World::process_invokes() {
+  if (invokes_.empty()) return;
+  for (auto& i : take_due(invokes_, time_.time_)) {
     Component* c = i.target.get();
-    // Like the engine the game was made for: a delayed call reaches a
-    // component whose object is inactive only if it is still enabled.
+    // A delayed call still reaches a component on an inactive object, as
+    // long as the component itself is enabled.
     if (!c || !c->enabled_) continue;
     if (const OperationInfo* op = c->type().op(i.operation)) op->call(*c, Argument::none());
   }
@@ -351,14 +376,7 @@ void World::process_destroys() {
   for (std::size_t i = 0; i < unloads_.size(); ++i) unload_now(*unloads_[i]);
   unloads_.clear();
   if (destroys_.empty()) return;
-  std::vector<Pending> due;
-  std::erase_if(destroys_, [&](Pending& p) {
-    if (!p.target) return true;
-    if (p.due > time_.time_ + 1e-9) return false;
-    due.push_back(std::move(p));
-    return true;
-  });
-  for (auto& p : due) {
+  for (auto& p : take_due(destroys_, time_.time_)) {
     Object* o = p.target.get();
     if (!o) continue;
     if (p.is_object) destroy_now(static_cast<GameObject*>(o));
@@ -385,12 +403,11 @@ void World::destroy_now(GameObject* root) {
   for (std::size_t i = 0; i < tree.size(); ++i)
     for (auto& ch : tree[i]->children_) tree.push_back(ch.get());
   for (auto* o : tree) o->destroying_ = true;
+  routines_.stop_if([](const Component* c) { return c->owner_->destroying_; });
+  if (!invokes_.empty())
+    std::erase_if(invokes_, [](const Invocation& i) { return !i.target || i.target->owner_->destroying_; });
   for (auto* o : tree)
-    for (auto& c : o->components_) {
-      routines_.stop_all(c.get());
-      cancel_invokes(c.get());
-      deactivate(c.get());
-    }
+    for (auto& c : o->components_) deactivate(c.get());
   for (auto* o : tree)
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
@@ -401,10 +418,11 @@ void World::destroy_now(GameObject* root) {
   // Release ownership; the destructors mark every handle dead.
   std::unique_ptr<GameObject> owned;
   auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {
-    auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == root; });
-    if (it != v.end()) {
+    // From the back: unloading a scene destroys its last root first.
+    auto it = std::find_if(v.rbegin(), v.rend(), [&](auto& u) { return u.get() == root; });
+    if (it != v.rend()) {
       owned = std::move(*it);
-      v.erase(it);
+      v.erase(std::next(it).base());
     }
   };
   if (root->parent_) take(root->parent_->children_);
@@ -481,7 +499,7 @@ void remap_value(const FieldInfo& f, void* addr, const RemapTable& t) {
       break;
     }
     case FieldKind::Struct:
-      for (const FieldInfo* sf : f.ref_type->all_fields()) remap_value(*sf, sf->address(addr), t);
+      for (const FieldInfo* sf : f.ref_type()->all_fields()) remap_value(*sf, sf->address(addr), t);
       break;
     default: break;
   }

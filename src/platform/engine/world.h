@@ -52,6 +52,10 @@ class World {
  public:
   explicit World(std::unique_ptr<Clock> clock = nullptr);
   ~World();
+  // The world the game runs in: the most recently created one still alive
+  // (none while the last one is being torn down). Process-wide accessors
+  // that search the loaded scenes start from it.
+  static World* current();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
@@ -123,6 +127,8 @@ class World {
   void run_seconds(double seconds);
 
   void add_system(WorldSystem* s) { systems_.push_back(s); }
+  // Runs before every system added so far (input producers go before input).
+  void add_system_first(WorldSystem* s) { systems_.insert(systems_.begin(), s); }
   // Adds a system the world owns; it outlives every scene (so components can
   // still reach it from their disable and destroy hooks) and goes with the world.
   WorldSystem* adopt_system(std::unique_ptr<WorldSystem> s);

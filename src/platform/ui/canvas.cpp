@@ -73,7 +73,7 @@ Vec2 RectTransform::reference_point() const {
 
 std::uint64_t RectTransform::local_version() const {
   const GameObject* o = game_object();
-  return o->transform_version() - (o->parent() ? o->parent()->transform_version() : 0);
+  return o->local_transform_version();
 }
 
 void RectTransform::refresh_self() {

@@ -1,0 +1,83 @@
+// Loading a scene file of 5,000 objects with 3 components each; reports the
+// heap bytes held per loaded object.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "platform/content/content.h"
+#include "platform/content/debug_log.h"
+#include "platform/store/log.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long long> g_live_bytes{0};
+}
+
+// Size-prefixed so frees can subtract what they release.
+void* operator new(std::size_t n) {
+  auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
+  if (!p) throw std::bad_alloc();
+  *p = n;
+  g_live_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+  return reinterpret_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  auto* base = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - 16);
+  g_live_bytes.fetch_sub(static_cast<long long>(*base), std::memory_order_relaxed);
+  std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+using namespace lantern;
+
+namespace {
+
+std::filesystem::path make_content() {
+  const auto dir = std::filesystem::temp_directory_path() / "lantern-content-bench";
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "catalog.json") << R"({"name": "bench", "version": 1, "firstScene": "Big", "entries": {"Big": "scenes/Big.json"}})";
+  std::ofstream out(dir / "scenes" / "Big.json");
+  out << "{\"objects\": [";
+  for (int i = 0; i < 5000; ++i) {
+    if (i) out << ',';
+    out << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i << "\", \"transform\": {\"position\": [" << i % 100 << ", "
+        << i / 100 << "]}, \"components\": ["
+        << "{\"type\": \"DebugLog\", \"message\": \"a\", \"logOnStart\": false},"
+        << "{\"type\": \"DebugLog\", \"message\": \"b\", \"logOnStart\": false},"
+        << "{\"type\": \"DebugLog\", \"message\": \"c\", \"logOnStart\": false}]}";
+  }
+  out << "]}";
+  return dir;
+}
+
+void BM_LoadScene(benchmark::State& state) {
+  log::set_console(false);
+  const auto dir = make_content();
+  World world;
+  auto content = Content::open(dir, nullptr);
+  content->attach(world);
+  long long held = -1;  // the smallest: the first load also grows the parser's buffers
+  for (auto _ : state) {
+    const long long before = g_live_bytes.load();
+    Scene* s = content->load_scene("Big");
+    state.PauseTiming();
+    const long long now = g_live_bytes.load() - before;
+    if (held < 0 || now < held) held = now;
+    benchmark::DoNotOptimize(s);
+    world.unload_scene(*s);
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_object"] = static_cast<double>(held) / 5000.0;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

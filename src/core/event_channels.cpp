@@ -1,0 +1,200 @@
+#include "core/event_channels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+// ---- CallbackList -------------------------------------------------------------
+
+void CallbackList::add(Object* receiver, std::string_view operation, std::function<void()> call) {
+  auto e = std::make_shared<Entry>();
+  e->life.reset_object(receiver);
+  e->receiver = receiver;
+  e->operation = std::string(operation);
+  e->call = std::move(call);
+  entries_.push_back(std::move(e));
+}
+
+bool CallbackList::remove(const Object* receiver, std::string_view operation) {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    Entry& e = **it;
+    if (e.receiver == receiver && e.operation == operation && e.live()) {
+      e.removed = true;
+      entries_.erase(std::next(it).base());
+      return true;
+    }
+  }
+  return false;
+}
+
+void CallbackList::invoke() {
+  std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return !e->live(); });
+  if (entries_.empty()) return;
+  // A callback may add or remove callbacks, or raise this list again.
+  const auto snapshot = entries_;
+  for (const auto& e : snapshot)
+    if (e->live()) e->call();
+}
+
+std::size_t CallbackList::size() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) { return e->live(); }));
+}
+
+CallbackList EventStatic::changeState;
+
+// ---- GameEvent ----------------------------------------------------------------
+
+LANTERN_REGISTER(GameEvent) {
+  t.field("Description", &GameEvent::Description);
+  t.op("Invoke", &GameEvent::Invoke);
+  t.op("RegisterListener", &GameEvent::RegisterListener);
+  t.op("UnregisterListener", &GameEvent::UnregisterListener);
+}
+
+void GameEvent::Invoke() {
+  EventInstance* registry = EventInstance::Instance();
+  if (!registry) return;
+  const std::shared_ptr<GameEvent> channel = registry->GetEvent(name());
+  if (!channel) return;
+  // Keep the channel alive even if a listener resets the registry.
+  channel->listeners.invoke();
+}
+
+void GameEvent::RegisterListener(GameEventListener*) {}
+void GameEvent::UnregisterListener(GameEventListener*) {}
+
+const char* event_name(EventName e) {
+  static constexpr std::array<const char*, kEventNameCount> names = {
+      "TouchOn",        "TouchOff",           "AppearScreen",
+      "TimeLineEnd",    "OnPlayerIniter",     "ButtonOnSceneActivate",
+      "ButtonOnSceneDisactivate", "OnDoubleClickItem", "ClickStandartSoundButton",
+      "MouseEnterInteractiveObject", "MouseExitInteractiveObject", "ShowAdsDisclamer"};
+  const auto i = static_cast<std::int32_t>(e);
+  return i >= 0 && i < kEventNameCount ? names[static_cast<std::size_t>(i)] : "";
+}
+
+// ---- EventInstance ------------------------------------------------------------
+
+std::map<std::string, std::shared_ptr<GameEvent>> EventInstance::_gameEvents;
+bool EventInstance::isInit = false;
+Handle<EventInstance> EventInstance::_instance;
+
+namespace {
+EventInstance::FolderLoader& folder_loader() {
+  static EventInstance::FolderLoader loader;
+  return loader;
+}
+}  // namespace
+
+LANTERN_REGISTER(EventInstance) {
+  t.field("listevent", &EventInstance::listevent);
+  t.op("ScriptInvoke", &EventInstance::ScriptInvoke);
+}
+
+void EventInstance::set_folder_loader(FolderLoader loader) { folder_loader() = std::move(loader); }
+
+void EventInstance::reset_registry() {
+  _gameEvents.clear();
+  isInit = false;
+  _instance.reset();
+}
+
+EventInstance* EventInstance::Instance() {
+  if (EventInstance* registered = _instance.get()) return registered;
+  World* world = World::current();
+  if (!world) return nullptr;
+  EventInstance* found = world->find_object_of_type<EventInstance>();
+  if (found) {
+    _instance.reset(found);
+    InitializeGameEvents();
+  }
+  return found;
+}
+
+void EventInstance::InitializeGameEvents() {
+  if (isInit) return;
+  isInit = true;
+  _gameEvents.clear();
+  if (!folder_loader()) return;
+  for (const std::shared_ptr<Asset>& asset : folder_loader()("Events")) {
+    auto channel = std::dynamic_pointer_cast<GameEvent>(asset);
+    if (!channel) continue;  // the folder may hold other kinds of asset
+    if (_gameEvents.contains(channel->name())) {
+      log::error("Game Event with name '{0}' already exists.", channel->name());
+      continue;
+    }
+    _gameEvents.emplace(channel->name(), std::move(channel));
+  }
+}
+
+std::shared_ptr<GameEvent> EventInstance::GetEvent(const std::string& eventName) const {
+  auto it = _gameEvents.find(eventName);
+  if (it == _gameEvents.end()) {
+    log::warning("Game Event with name '{0}' not found.", eventName);
+    return nullptr;
+  }
+  return it->second;
+}
+
+void EventInstance::ScriptInvoke(EventName eventName) {
+  const std::string name = event_name(eventName);
+  if (const std::shared_ptr<GameEvent> channel = GetEvent(name)) {
+    channel->Invoke();
+    return;
+  }
+  log::error("Event {0} not found by script Invoke", name);
+}
+
+void EventInstance::awake() {
+  if (EventInstance* registered = _instance.get(); registered && registered != this) {
+    world().destroy(game_object());
+    return;
+  }
+  _instance.reset(this);
+  world().dont_destroy_on_load(game_object());
+  InitializeGameEvents();
+  listevent.clear();
+  for (const auto& [name, channel] : _gameEvents) listevent.push_back(channel);
+}
+
+// ---- GameEventListener ----------------------------------------------------------
+
+LANTERN_REGISTER(GameEventListener) {
+  t.field("gameEvent", &GameEventListener::gameEvent);
+  t.field("response", &GameEventListener::response);
+  t.op("OnEventRaised", &GameEventListener::OnEventRaised);
+}
+
+GameEventListener::GameEventListener(const GameEventListener& o)
+    : Component(o), gameEvent(o.gameEvent), response(o.response) {}
+
+void GameEventListener::on_enable() {
+  if (!_gameEvent) {
+    if (!gameEvent) {
+      log::warning("GameEventListener on '{0}' has no channel to listen to", game_object()->path());
+      return;
+    }
+    if (EventInstance* registry = EventInstance::Instance()) _gameEvent = registry->GetEvent(gameEvent->name());
+    if (!_gameEvent) _gameEvent = gameEvent;
+  }
+  _gameEvent->listeners.add(this, "OnEventRaised", [this] { OnEventRaised(); });
+}
+
+void GameEventListener::unsubscribe() {
+  if (_gameEvent) _gameEvent->listeners.remove(this, "OnEventRaised");
+}
+
+void GameEventListener::on_disable() { unsubscribe(); }
+void GameEventListener::on_destroy() { unsubscribe(); }
+
+void GameEventListener::OnEventRaised() {
+  if (_gameEvent) response.invoke();
+}
+
+}  // namespace lantern

@@ -1,0 +1,245 @@
+#include "core/event_components.h"
+
+#include <algorithm>
+#include <random>
+
+#include "core/collider_owner.h"
+#include "core/event_channels.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/services/device_clock.h"
+#include "platform/services/device_platform.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+// ---- InitEvent, OnDisableEvent --------------------------------------------------
+
+LANTERN_REGISTER(InitEvent) {
+  t.field("onAwake", &InitEvent::onAwake);
+  t.field("onStart", &InitEvent::onStart);
+  t.field("onInit", &InitEvent::onInit);
+}
+
+namespace {
+// Only what the designer bound counts; listeners added by code do not.
+void raise_if_bound(const Event& e) {
+  if (e.has_persistent_listeners()) e.invoke();
+}
+}  // namespace
+
+void InitEvent::awake() { raise_if_bound(onAwake); }
+void InitEvent::start() { raise_if_bound(onStart); }
+void InitEvent::on_enable() { raise_if_bound(onInit); }
+
+LANTERN_REGISTER(OnDisableEvent) { t.field("onDisable", &OnDisableEvent::onDisable); }
+
+void OnDisableEvent::on_disable() { raise_if_bound(onDisable); }
+
+// ---- DelayEvent, DelayEventRandom -------------------------------------------------
+
+LANTERN_REGISTER(DelayEvent) {
+  t.field("delayEvent", &DelayEvent::delayEvent);
+  t.op("SetEvent", &DelayEvent::SetEvent);
+}
+
+void DelayEvent::SetEvent(float delayInSecond) { start_routine(Delay(delayInSecond)); }
+
+Routine DelayEvent::Delay(float delay) {
+  co_await seconds(delay);
+  delayEvent.invoke();
+}
+
+LANTERN_REGISTER(DelayEventRandom) {
+  t.field("randomFromTime", &DelayEventRandom::randomFromTime);
+  t.field("randomToTime", &DelayEventRandom::randomToTime);
+  t.op("SetEventRandom", &DelayEventRandom::SetEventRandom);
+}
+
+void DelayEventRandom::SetEventRandom() {
+  static std::mt19937 rng{std::random_device{}()};
+  const float lo = std::min(randomFromTime, randomToTime);
+  const float hi = std::max(randomFromTime, randomToTime);
+  SetEvent(std::uniform_real_distribution<float>(lo, hi)(rng));
+}
+
+// ---- SetEvent, SimpleEvent, SimpleEventAnimation, ClassicEvent ---------------------
+
+LANTERN_REGISTER(SetEvent) { t.op("EventInvoke", &SetEvent::EventInvoke); }
+
+void SetEvent::EventInvoke(std::shared_ptr<GameEvent> gameEvent) {
+  if (!gameEvent) {
+    log::warning("SetEvent on '{0}': no channel to raise", game_object()->path());
+    return;
+  }
+  gameEvent->Invoke();
+}
+
+LANTERN_REGISTER(SimpleEvent) {
+  t.field("_Events", &SimpleEvent::_Events);
+  t.op("Run", &SimpleEvent::Run);
+}
+
+void SimpleEvent::Run() { _Events.invoke(); }
+
+LANTERN_REGISTER(SimpleEventAnimation) {
+  t.field("_Events", &SimpleEventAnimation::_Events);
+  t.op("RunEvent", &SimpleEventAnimation::RunEvent);
+}
+
+void SimpleEventAnimation::RunEvent(int) { _Events.invoke(); }
+
+LANTERN_REGISTER(ClassicEvent) {
+  t.field("listeners", &ClassicEvent::listeners);
+  t.op("Invoke", &ClassicEvent::Invoke);
+}
+
+void ClassicEvent::Invoke() { listeners.invoke(); }
+
+// ---- TriggerEvents -----------------------------------------------------------------
+
+LANTERN_REGISTER(TriggerEvents) {
+  t.field("_Target", &TriggerEvents::_Target);
+  t.field("_Enter", &TriggerEvents::_Enter);
+  t.field("_Stay", &TriggerEvents::_Stay);
+  t.field("_Exit", &TriggerEvents::_Exit);
+}
+
+void TriggerEvents::raise_if_target(Event& e, Collider2D* other) {
+  const GameObject* target = _Target.get();
+  const GameObject* contact = collider_owner(other);
+  if (target && contact && contact->name() == target->name()) e.invoke();
+}
+
+void TriggerEvents::on_trigger_enter(Collider2D* other) { raise_if_target(_Enter, other); }
+void TriggerEvents::on_trigger_stay(Collider2D* other) { raise_if_target(_Stay, other); }
+void TriggerEvents::on_trigger_exit(Collider2D* other) { raise_if_target(_Exit, other); }
+
+// ---- PlatformEvent -----------------------------------------------------------------
+
+LANTERN_REGISTER(PlatformEvent) {
+  t.field("windowsEvent", &PlatformEvent::windowsEvent);
+  t.field("androidEvent", &PlatformEvent::androidEvent);
+  t.field("iOsEvent", &PlatformEvent::iOsEvent);
+  t.field("dublicateAndroidToIos", &PlatformEvent::dublicateAndroidToIos);
+  t.field("runOnEnable", &PlatformEvent::runOnEnable);
+  t.op("RunEvent", &PlatformEvent::RunEvent);
+}
+
+void PlatformEvent::RunEvent() {
+  if (!is_mobile(device_platform())) {
+    windowsEvent.invoke();
+    return;
+  }
+  if (dublicateAndroidToIos) iOsEvent.invoke();
+  androidEvent.invoke();
+}
+
+void PlatformEvent::on_enable() {
+  if (runOnEnable) RunEvent();
+}
+
+// ---- DataRangeEvent ----------------------------------------------------------------
+
+LANTERN_REGISTER(DateRange) {
+  t.field("startDay", &DateRange::startDay);
+  t.field("startMonth", &DateRange::startMonth);
+  t.field("endDay", &DateRange::endDay);
+  t.field("endMonth", &DateRange::endMonth);
+}
+
+LANTERN_REGISTER(DataRangeEvent) {
+  t.field("dateRange", &DataRangeEvent::dateRange);
+  t.field("dateMatchEvent", &DataRangeEvent::dateMatchEvent);
+}
+
+bool DataRangeEvent::IsDateInRange(int day, int month, const DateRange& r) {
+  const bool from_start = month > r.startMonth || (month == r.startMonth && day >= r.startDay);
+  const bool to_end = month < r.endMonth || (month == r.endMonth && day <= r.endDay);
+  if (r.startMonth < r.endMonth) return from_start && to_end;
+  if (r.startMonth == r.endMonth) return month == r.startMonth && r.startDay <= day && day <= r.endDay;
+  return from_start || to_end;  // over the new year
+}
+
+void DataRangeEvent::on_enable() {
+  const device_clock::LocalDate today = device_clock::today();
+  if (IsDateInRange(today.day, today.month, dateRange)) dateMatchEvent.invoke();
+}
+
+// ---- WaitingEvent ------------------------------------------------------------------
+
+LANTERN_REGISTER(WaitingEvent) {
+  t.field("_SuccessEvent", &WaitingEvent::_SuccessEvent);
+  t.field("_FailEvent", &WaitingEvent::_FailEvent);
+  t.field("_WaitTime", &WaitingEvent::_WaitTime);
+  t.op("StartWaiting", static_cast<void (WaitingEvent::*)()>(&WaitingEvent::StartWaiting));
+}
+
+void WaitingEvent::StartWaiting(std::function<bool()> check) {
+  stop_all_routines();
+  if (!check) check = [] { return true; };
+  start_routine(Waiting(std::move(check)));
+}
+
+void WaitingEvent::StartWaiting() {
+  StartWaiting([] { return true; });
+}
+
+Routine WaitingEvent::Waiting(std::function<bool()> check) {
+  while (!check()) co_await next_frame();
+  const double start = world().time().time();
+  const auto elapsed = [&] { return world().time().time() - start; };
+  while (elapsed() < _WaitTime && check()) co_await next_frame();
+  if (elapsed() >= _WaitTime) {
+    _SuccessEvent.invoke();
+    log::info("SuccessEvent Waiting");
+    co_return;
+  }
+  co_await seconds(0.5);
+  _FailEvent.invoke();
+}
+
+// ---- WaitForObjectsEnabled -----------------------------------------------------------
+
+LANTERN_REGISTER(WaitForObjectsEnabled) {
+  t.field("_TargetObjects", &WaitForObjectsEnabled::_TargetObjects);
+  t.field("_TargetState", &WaitForObjectsEnabled::_TargetState);
+  t.field("_Event", &WaitForObjectsEnabled::_Event);
+}
+
+bool WaitForObjectsEnabled::states_match() {
+  if (_TargetObjects.size() != _TargetState.size()) {
+    // Unpaired entries cannot be judged; never match rather than guess.
+    if (!reported_mismatch_)
+      log::error("WaitForObjectsEnabled on '{0}': {1} targets but {2} states", game_object()->path(),
+                 _TargetObjects.size(), _TargetState.size());
+    reported_mismatch_ = true;
+    return false;
+  }
+  for (std::size_t i = 0; i < _TargetObjects.size(); ++i) {
+    const GameObject* target = _TargetObjects[i].get();
+    if (!target || target->active_self() != _TargetState[i].value) return false;
+  }
+  return true;
+}
+
+void WaitForObjectsEnabled::update() {
+  if (states_match()) _Event.invoke();
+}
+
+// ---- StartObjectInit -------------------------------------------------------------
+
+LANTERN_REGISTER(StartObjectInit) {
+  t.field("Active", &StartObjectInit::Active);
+  t.field("Off", &StartObjectInit::Off);
+  t.op("SetObject", &StartObjectInit::SetObject);
+}
+
+void StartObjectInit::SetObject() {
+  for (const auto& o : Active)
+    if (GameObject* g = o.get()) g->set_active(true);
+  for (const auto& o : Off)
+    if (GameObject* g = o.get()) g->set_active(false);
+}
+
+}  // namespace lantern

@@ -1,0 +1,146 @@
+#include "core/game_progress_manager.h"
+
+#include "core/core_links.h"
+#include "core/designer_flag.h"
+#include "core/main_game_controller.h"
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+#include "platform/store/settings.h"
+#include "progress/save_manager.h"
+
+namespace lantern {
+
+Handle<GameProgressManager> GameProgressManager::_Manager;
+
+LANTERN_REGISTER(GameProgressManager) {
+  t.field("autosavefilename", &GameProgressManager::autosavefilename);
+  designer_flag(t, "IsDev", &GameProgressManager::IsDev);
+  designer_flag(t, "IsAds", &GameProgressManager::IsAds);
+  designer_flag(t, "IsDiscrod", &GameProgressManager::IsDiscrod);
+  designer_flag(t, "IsOldVersion", &GameProgressManager::IsOldVersion);
+  designer_flag(t, "IsTemp", &GameProgressManager::IsTemp);
+  designer_flag(t, "ServerData", &GameProgressManager::ServerData);
+  designer_flag(t, "IsPause", &GameProgressManager::IsPause);
+  designer_flag(t, "IsTouch", &GameProgressManager::IsTouch);
+  designer_flag(t, "IsLoading", &GameProgressManager::IsLoading);
+  designer_flag(t, "IsTimeLine", &GameProgressManager::IsTimeLine);
+  designer_flag(t, "IsBlockInventar", &GameProgressManager::IsBlockInventar);
+  t.op("Init", &GameProgressManager::Init);
+  t.op("SetFileName", &GameProgressManager::SetFileName);
+  t.op("LoadLevel", &GameProgressManager::LoadLevel);
+  t.op("LoadFromSaveFile", &GameProgressManager::LoadFromSaveFile);
+  t.op("LoadFile", &GameProgressManager::LoadFile);
+  t.op("AutoSave", &GameProgressManager::AutoSave);
+  t.op("ImmidatlyAutoSave", &GameProgressManager::ImmidatlyAutoSave);
+}
+
+GameProgressManager* GameProgressManager::Manager() {
+  if (auto* m = _Manager.get()) return m;
+  World* world = World::current();
+  if (!world) return nullptr;
+  auto* found = world->find_object_of_type<GameProgressManager>(true);
+  if (!found) found = world->create_object("GameProgressManager")->add_component<GameProgressManager>();
+  _Manager.reset(found);
+  return found;
+}
+
+void GameProgressManager::start() {
+  GameProgressManager* registered = _Manager.get();
+  if (registered && registered != this) {
+    world().destroy(game_object());
+    return;
+  }
+  _Manager.reset(this);
+  world().dont_destroy_on_load(game_object());
+}
+
+const std::shared_ptr<GameProgressData>& GameProgressManager::ProgressData() {
+  if (!ProgressData_) Init();
+  return ProgressData_;
+}
+
+void GameProgressManager::Init() { ProgressData_ = std::make_shared<GameProgressData>(); }
+
+PlayerSaveData& GameProgressManager::PlayerData() {
+  auto& record = *ProgressData();
+  if (!record.PlayerProgress) record.PlayerProgress = std::make_shared<PlayerSaveData>();
+  return *record.PlayerProgress;
+}
+
+SceneList& GameProgressManager::ScenesData() {
+  auto& record = *ProgressData();
+  if (!record.ScenesProgress) record.ScenesProgress.emplace();
+  return *record.ScenesProgress;
+}
+
+void GameProgressManager::SetFileName(const std::string& newFileName) {
+  if (!newFileName.empty()) SaveFile_ = newFileName;
+}
+
+bool GameProgressManager::LoadLevel() {
+  std::string error;
+  auto save = SaveManager::Load(SaveFile_, &error);
+  if (!save) {
+    if (!error.empty()) log::error("Load Level: {0}", error);
+    return false;
+  }
+  auto record = std::dynamic_pointer_cast<GameProgressData>(save);
+  if (!record) {
+    log::warning("Load Level: {0} holds a {1}, not a progress record", SaveFile_.value_or(""), save->class_name());
+    return false;
+  }
+  return LoadGameProgressData(std::move(record));
+}
+
+bool GameProgressManager::LoadFromSaveFile(const std::string& newFileName) {
+  SetFileName(newFileName);
+  return LoadLevel();
+}
+
+void GameProgressManager::LoadFile(int) {
+  log::info(">>>>>>>>>>>>>>>>>>>>>>>>> LOAD FILE");
+  // The current record stays until a new one has been read whole.
+  LoadLevel();
+}
+
+bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData> progressData) {
+  if (!progressData) return false;
+  auto previous = std::exchange(ProgressData_, std::move(progressData));
+  if (!core_links().scenes->LoadFromSave(ProgressData_->LastScene)) {
+    ProgressData_ = std::move(previous);
+    log::warning("Load Level: the scene switch was refused; the game goes on unchanged");
+    return false;
+  }
+  log::info("Load Level: OK!");
+  return true;
+}
+
+bool GameProgressManager::write_autosave() {
+  auto* controller = MainGameController::Instance();
+  Settings::global().set_string("LastFileName" + (controller ? controller->GetPerfixSave() : std::string()),
+                                autosavefilename);
+  Settings::global().save();
+  const auto& record = ProgressData();
+  if (auto scene = core_links().scenes->current_scene_id()) record->LastScene = *scene;
+  std::string error;
+  if (!SaveManager::Save(*record, autosavefilename, &error)) {
+    log::error("AutoSave: {0}", error);
+    return false;
+  }
+  _LastProgressData = record;
+  return true;
+}
+
+void GameProgressManager::AutoSave() {
+  if (!IsTouch || IsLoading) return;
+  write_autosave();
+}
+
+void GameProgressManager::ImmidatlyAutoSave() {
+  write_autosave();
+  const auto& record = ProgressData();
+  log::info("SAVE! Level: {0} Last Point: {1}", core_links().scenes->current_scene_id().value_or(record->LastScene),
+            PlayerData().LastPoint.value_or(""));
+}
+
+}  // namespace lantern

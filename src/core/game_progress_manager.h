@@ -1,0 +1,75 @@
+#pragma once
+// The run-time game state: the flags that gate input, saving and cut-scenes,
+// the progress record of the running game, the save file in use and the
+// autosave. One per running game, reached through Manager().
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "progress/save_data.h"
+
+namespace lantern {
+
+class GameProgressManager : public Component {
+  LANTERN_TYPE(GameProgressManager, Component)
+
+ public:
+  // The registered manager; else one found in the loaded scenes; else a new
+  // one on a new scene object. Null only when no world exists.
+  static GameProgressManager* Manager();
+  static Handle<GameProgressManager> _Manager;
+
+  // The current record, made by Init() on first access.
+  const std::shared_ptr<GameProgressData>& ProgressData();
+  // Replaces the current record by a fresh, empty one.
+  void Init();
+  // The current record's player record and scene list; a record that holds
+  // none is given an empty one, as every caller writes into them.
+  PlayerSaveData& PlayerData();
+  SceneList& ScenesData();
+
+  const std::optional<std::string>& SaveFile() const { return SaveFile_; }
+  // An empty name keeps the current one.
+  void SetFileName(const std::string& newFileName);
+
+  // Reads the file named SaveFile() and adopts its record. False, with the
+  // running game untouched, when there is no such file, it is refused, or its
+  // root is not a progress record.
+  bool LoadLevel();
+  bool LoadFromSaveFile(const std::string& newFileName);
+  void LoadFile(int fileIndex);
+  // Adopts `progressData` and asks for its scene to be loaded; false (and the
+  // previous record kept) for no record or when the request is dropped.
+  bool LoadGameProgressData(std::shared_ptr<GameProgressData> progressData);
+
+  // Writes the current record to the autosave file, unless input is off or
+  // a loading screen is up.
+  void AutoSave();
+  // The same without that gate.
+  void ImmidatlyAutoSave();
+
+  std::shared_ptr<GameProgressData> _LastProgressData;
+  std::string autosavefilename = "AutoSave";
+
+  bool IsDev = false;
+  bool IsAds = false;
+  bool IsDiscrod = false;
+  bool IsOldVersion = false;
+  bool IsTemp = false;
+  bool ServerData = false;
+  bool IsPause = false;
+  bool IsTouch = true;
+  bool IsLoading = false;
+  bool IsTimeLine = false;
+  bool IsBlockInventar = false;
+
+  void start() override;
+
+ private:
+  bool write_autosave();
+  std::shared_ptr<GameProgressData> ProgressData_;
+  std::optional<std::string> SaveFile_;
+};
+
+}  // namespace lantern

@@ -1,0 +1,146 @@
+#include "core/main_game_controller.h"
+
+#include "core/core_links.h"
+#include "core/designer_flag.h"
+#include "core/game_progress_manager.h"
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+Handle<MainGameController> MainGameController::_instance;
+
+LANTERN_REGISTER(MainGameController) {
+  t.field("gameSettingSO", &MainGameController::gameSettingSO);
+  t.field("perfixSlotName", &MainGameController::perfixSlotName);
+  t.field("onLoadUserData", &MainGameController::onLoadUserData);
+  t.field("onOldVersion", &MainGameController::onOldVersion);
+  t.field("onDevMode", &MainGameController::onDevMode);
+  t.field("onInternetDisable", &MainGameController::onInternetDisable);
+  t.field("onInternetEnable", &MainGameController::onInternetEnable);
+  designer_flag(t, "IsShowOption", &MainGameController::IsShowOption);
+  designer_flag(t, "IsShowMenu", &MainGameController::IsShowMenu);
+  designer_flag(t, "IsMusic", &MainGameController::IsMusic);
+  designer_flag(t, "IsSound", &MainGameController::IsSound);
+  t.op("LoadUserData", &MainGameController::LoadUserData);
+  t.op("OnStaticLoad", &MainGameController::OnStaticLoad);
+  t.op("NoInternerData", &MainGameController::NoInternerData);
+  t.op("OnExit", &MainGameController::OnExit);
+  t.op("OpenWebSite", &MainGameController::OpenWebSite);
+  t.op("OpenSteamLink", &MainGameController::OpenSteamLink);
+  t.op("OpenAndroidLink", &MainGameController::OpenAndroidLink);
+  t.op("OpenIosLink", &MainGameController::OpenIosLink);
+  t.op("OnSendId", &MainGameController::OnSendId);
+}
+
+MainGameController* MainGameController::Instance() {
+  if (auto* c = _instance.get()) return c;
+  World* world = World::current();
+  if (!world) return nullptr;
+  auto* found = world->find_object_of_type<MainGameController>(true);
+  _instance.reset(found);
+  return found;
+}
+
+void MainGameController::awake() {
+  if (MainGameController* registered = _instance.get(); registered && registered != this) {
+    world().destroy(game_object());
+    return;
+  }
+  _instance.reset(this);
+  world().dont_destroy_on_load(game_object());
+}
+
+void MainGameController::ReportSignIn(SignInOutcome outcome, bool loadCloudData, bool needCheckInterner) {
+  MainGameController* c = Instance();
+  if (!c) return;
+  switch (outcome) {
+    case SignInOutcome::SignedIn:
+      // With the record to fetch, the designer binds LoadUserData instead.
+      if (!loadCloudData) c->OnStaticLoad();
+      break;
+    case SignInOutcome::NoNetwork:
+    case SignInOutcome::RequestFailed:
+      if (needCheckInterner) c->NoInternerData();
+      break;
+    case SignInOutcome::AuthenticationFailed:
+      break;
+  }
+}
+
+void MainGameController::copy_versions() {
+  if (!gameSettingSO) return;
+  Version = gameSettingSO->buildVersion;
+  CodeVersion = gameSettingSO->codeVersion;
+}
+
+void MainGameController::OnStaticLoad() {
+  if (GameProgressManager::Manager()->IsDev) onDevMode.invoke();
+  copy_versions();
+}
+
+void MainGameController::NoInternerData() {
+  log::info("> No Internet data...");
+  copy_versions();
+  onInternetDisable.invoke();
+}
+
+void MainGameController::LoadUserData() { start_routine(load_user_data()); }
+
+Routine MainGameController::load_user_data() {
+  log::info("> LoadUserData...");
+  copy_versions();
+  static const GameSettingsSO no_settings;
+  auto call = core_links().registration->GetRegistrationData(gameSettingSO ? *gameSettingSO : no_settings);
+  const std::optional<std::optional<RegistrationData>> answer = co_await call;
+  if (!answer) {
+    // Without this the first scene could wait for a start-up event forever.
+    log::error("LoadUserData failed: {0}", call.error());
+    NoInternerData();
+    co_return;
+  }
+  log::info(">>> REG DATA IS LOADED");
+  GameProgressManager* state = GameProgressManager::Manager();
+  if (const auto& record = *answer) {
+    log::info("REG DATA > {0}", record->ToString());
+    state->IsDev = record->IsDev;
+    state->IsDiscrod = record->IsDiscord;
+    state->IsTemp = record->IsTemp;
+    state->IsOldVersion = record->IsOldVersion;
+    if (state->IsDev) onDevMode.invoke();
+    if (state->IsOldVersion) {
+      log::warning("OLD VESRION! Current: {0}", gameSettingSO ? gameSettingSO->buildVersion : 0);
+      onOldVersion.invoke();
+    } else {
+      log::warning("GOOD VESRION");
+    }
+    onLoadUserData.invoke();
+    state->ServerData = true;
+  } else {
+    log::warning("NO DATA");
+    state->IsDiscrod = false;
+  }
+  onInternetEnable.invoke();
+}
+
+void MainGameController::OnExit() {
+  log::info("On EXit in MAIN GAME CONTROLLER");
+  core_links().scenes->start_exit();
+}
+
+void MainGameController::open_link(std::string GameSettingsSO::*link, const char* what) {
+  if (!gameSettingSO) {
+    log::warning("MainGameController: no game settings, so no {0} link", what);
+    return;
+  }
+  core_links().shell->open_url(gameSettingSO.get()->*link);
+}
+
+void MainGameController::OpenWebSite() { open_link(&GameSettingsSO::WebSiteGame, "web site"); }
+void MainGameController::OpenSteamLink() { open_link(&GameSettingsSO::SteamStore, "desktop store"); }
+void MainGameController::OpenAndroidLink() { open_link(&GameSettingsSO::AndroidPlayMarket, "Android store"); }
+void MainGameController::OpenIosLink() { open_link(&GameSettingsSO::IosAppStore, "iOS store"); }
+
+void MainGameController::OnSendId() { core_links().chat->SendId(); }
+
+}  // namespace lantern

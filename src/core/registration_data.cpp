@@ -1,0 +1,12 @@
+#include "core/registration_data.h"
+
+namespace lantern {
+
+std::string RegistrationData::ToString() const {
+  auto b = [](bool v) { return v ? "True" : "False"; };
+  return "Build: " + std::to_string(Build) + ", IsDev: " + b(IsDev) + ", IsDiscord: " + b(IsDiscord) +
+         ", IsTemp: " + b(IsTemp) + ", IsOldVersion: " + b(IsOldVersion) + ", IsMagic: " + b(IsMagic) +
+         ", IsRegistration: " + b(IsRegistration);
+}
+
+}  // namespace lantern

@@ -1,0 +1,84 @@
+#include "platform/content/check.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/content/content.h"
+#include "platform/content/scene_builder.h"
+
+namespace lantern {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+static std::vector<std::string> json_files_under(const fs::path& root, const std::string& sub) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::is_directory(root / sub, ec)) return out;
+  for (auto& e : fs::recursive_directory_iterator(root / sub, ec))
+    if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(fs::relative(e.path(), root).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+CheckResult check_content(const fs::path& dir) {
+  CheckResult r;
+  std::string why;
+  World world;
+  auto content = Content::open(dir, &why);
+  if (!content) {
+    r.opened = false;
+    r.problems.push_back({"catalog.json", "", why});
+    return r;
+  }
+  ContentProblems& problems = content->problems();
+  problems.set_quiet(true);
+  content->attach(world);
+  r.files = 1;
+
+  for (auto& [key, file] : content->catalogue()) {
+    std::error_code ec;
+    if (!fs::is_regular_file(content->root() / file, ec))
+      problems.add("catalog.json", "entries." + key, "file '" + file + "' does not exist");
+  }
+  if (!content->first_scene().empty() && !content->scene_file(content->first_scene()))
+    problems.add("catalog.json", "firstScene", "no scene '" + content->first_scene() + "'");
+
+  // Nothing runs: every tree is built under this inactive holder.
+  Scene& scratch = world.create_scene("check");
+  GameObject* holder = world.create_object("check", &scratch);
+  holder->set_active(false);
+
+  for (auto& file : json_files_under(content->root(), "scenes")) {
+    ++r.files;
+    auto doc = read_json_file(content->root(), file, problems);
+    if (!doc) continue;
+    if (!doc->is_object()) {
+      problems.add(file, "", "a scene file must be a JSON object");
+      continue;
+    }
+    for (auto& [k, v] : doc->items())
+      if (k != "name" && k != "index" && k != "objects") problems.add(file, k, "unknown key '" + k + "'");
+    FieldContext ctx;
+    ctx.content = content.get();
+    ctx.problems = &problems;
+    ctx.file = file;
+    if (doc->contains("objects")) build_objects(world, nullptr, holder, (*doc)["objects"], ctx);
+  }
+  for (auto& file : json_files_under(content->root(), "templates")) {
+    ++r.files;
+    std::string twhy;
+    content->template_object(file, &twhy);
+  }
+  for (auto& file : json_files_under(content->root(), "Resources")) {
+    ++r.files;
+    std::string path = file.substr(std::string("Resources/").size());
+    path.resize(path.size() - 5);
+    content->asset(path);
+  }
+  // Problems of assets met through references were recorded once, where read.
+  r.problems = problems.all();
+  return r;
+}
+
+}  // namespace lantern

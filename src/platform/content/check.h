@@ -1,0 +1,19 @@
+#pragma once
+// Validates every file of a content tree without running any behaviour:
+// scenes and templates are built under an inactive holder, assets are read.
+#include <filesystem>
+#include <vector>
+
+#include "platform/content/problems.h"
+
+namespace lantern {
+
+struct CheckResult {
+  std::vector<ContentProblem> problems;
+  int files = 0;
+  bool opened = true;  // false: the folder or its catalogue is unusable
+};
+
+CheckResult check_content(const std::filesystem::path& dir);
+
+}  // namespace lantern

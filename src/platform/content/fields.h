@@ -1,0 +1,37 @@
+#pragma once
+// Fills registered designer fields from JSON. References to scene objects are
+// resolved through a table the caller provides, so scene files may refer
+// forward; assets and templates come from the content's resources.
+#include <functional>
+#include <map>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/content/problems.h"
+#include "platform/engine/reflect.h"
+
+namespace lantern {
+
+class GameObject;
+class Content;
+
+struct FieldContext {
+  Content* content = nullptr;                        // for asset and template references
+  const std::map<std::string, GameObject*>* objects = nullptr;  // scene object ids
+  ContentProblems* problems = nullptr;
+  std::string file;
+  std::string where;  // object path, extended with field names while parsing
+  void problem(const std::string& message) const;
+};
+
+// Sets every field named in `json` (an object) on the instance; "type" and
+// the keys in `skip` are not fields. Unknown fields and bad values are
+// problems; the other fields are still set.
+void apply_fields(const TypeInfo& type, void* instance, const nlohmann::ordered_json& json, FieldContext& ctx,
+                  std::initializer_list<const char*> skip = {"type"});
+
+// One value into one field (exposed for tests and for lists of records).
+bool parse_field(const FieldInfo& f, void* addr, const nlohmann::ordered_json& v, FieldContext& ctx);
+
+}  // namespace lantern

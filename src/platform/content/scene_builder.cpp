@@ -1,0 +1,161 @@
+#include "platform/content/scene_builder.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/world.h"
+
+namespace lantern {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+struct PendingFields {
+  Component* component;
+  const json* fields;
+  std::string where;
+};
+
+struct Builder {
+  World& w;
+  FieldContext& ctx;
+  BuildResult result;
+  std::vector<PendingFields> pending;
+
+  bool read_vec3(const json& v, Vec3& out, const std::string& what) {
+    if (v.is_number() && what == "rotation") {  // a plain angle turns about z
+      out = {0, 0, v.get<float>()};
+      return true;
+    }
+    if (!v.is_array() || v.size() < 2 || v.size() > 3) {
+      ctx.problem("expected " + what + " [x, y] or [x, y, z]");
+      return false;
+    }
+    float c[3] = {0, 0, what == "scale" ? 1.0f : 0.0f};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!v[i].is_number()) {
+        ctx.problem("expected numbers in " + what);
+        return false;
+      }
+      c[i] = v[i].get<float>();
+    }
+    out = {c[0], c[1], c[2]};
+    return true;
+  }
+
+  void object(Scene* scene, GameObject* parent, const json& j, const std::string& parent_path) {
+    if (!j.is_object()) {
+      ctx.where = parent_path;
+      ctx.problem("an object must be a JSON object");
+      return;
+    }
+    const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
+                             : j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>()
+                                                                        : std::string("GameObject");
+    const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+    ctx.where = path;
+    GameObject* o = parent ? w.create_object(name, parent) : w.create_object(name, scene);
+    if (!parent) result.roots.push_back(o);
+    for (auto& [key, v] : j.items()) {
+      ctx.where.assign(path).append(".").append(key);
+      if (key == "name") {
+        if (!v.is_string()) ctx.problem("a name must be a text");
+      } else if (key == "id") {
+        if (!v.is_string()) {
+          ctx.problem("an id must be a text");
+        } else if (!result.ids.emplace(v.get<std::string>(), o).second) {
+          ctx.problem("duplicate id '" + v.get<std::string>() + "'");
+        }
+      } else if (key == "tag") {
+        if (v.is_string()) o->set_tag(v.get<std::string>());
+        else ctx.problem("a tag must be a text");
+      } else if (key == "active") {
+        if (v.is_boolean()) o->set_active(v.get<bool>());
+        else ctx.problem("active must be true or false");
+      } else if (key == "transform") {
+        if (!v.is_object()) {
+          ctx.problem("transform must be an object");
+          continue;
+        }
+        for (auto& [tk, tv] : v.items()) {
+          ctx.where = path + ".transform." + tk;
+          Vec3 val;
+          if (tk == "position") {
+            if (read_vec3(tv, val, "position")) o->set_local_position(val);
+          } else if (tk == "rotation") {
+            if (read_vec3(tv, val, "rotation")) o->set_local_euler(val);
+          } else if (tk == "scale") {
+            if (read_vec3(tv, val, "scale")) o->set_local_scale(val);
+          } else {
+            ctx.problem("unknown transform key '" + tk + "'");
+          }
+        }
+      } else if (key == "components") {
+        if (!v.is_array()) {
+          ctx.problem("components must be a list");
+          continue;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) component(o, v[i], path, i);
+      } else if (key == "children") {
+        if (!v.is_array()) {
+          ctx.problem("children must be a list");
+          continue;
+        }
+        for (auto& child : v) object(scene, o, child, path);
+      } else {
+        ctx.problem("unknown key '" + key + "'");
+      }
+    }
+  }
+
+  void component(GameObject* o, const json& c, const std::string& path, std::size_t index) {
+    ctx.where = path + ".components[" + std::to_string(index) + "]";
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+      ctx.problem("a component needs \"type\"");
+      return;
+    }
+    const std::string type_name = c["type"].get<std::string>();
+    ctx.where = path + "/" + type_name;
+    const TypeInfo* type = registry::find(type_name);
+    if (!type || type->kind != TypeInfo::Kind::Component) {
+      ctx.problem("unknown component type '" + type_name + "'");
+      return;
+    }
+    Component* comp = o->add_component(*type);
+    if (!comp) {
+      ctx.problem("component type '" + type_name + "' cannot be created");
+      return;
+    }
+    if (c.contains("enabled")) {
+      if (c["enabled"].is_boolean()) comp->set_enabled(c["enabled"].get<bool>());
+      else ctx.problem("enabled must be true or false");
+    }
+    pending.push_back({comp, &c, ctx.where});
+  }
+};
+
+}  // namespace
+
+BuildResult build_objects(World& w, Scene* scene, GameObject* parent, const json& objects, FieldContext& ctx) {
+  Builder b{w, ctx, {}, {}};
+  const std::string base = ctx.where;
+  w.begin_construction();
+  if (!objects.is_array()) {
+    ctx.problem("\"objects\" must be a list");
+  } else {
+    for (auto& o : objects) b.object(scene, parent, o, base);
+  }
+  const auto* saved_ids = ctx.objects;
+  ctx.objects = &b.result.ids;
+  for (auto& p : b.pending) {
+    ctx.where = p.where;
+    const TypeInfo& type = p.component->type();
+    apply_fields(type, type.self(*p.component), *p.fields, ctx, {"type", "enabled"});
+  }
+  ctx.objects = saved_ids;
+  ctx.where = base;
+  w.end_construction();
+  return std::move(b.result);
+}
+
+}  // namespace lantern

@@ -1,0 +1,950 @@
+#include "progress/save_stream.h"
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace lantern::save_stream {
+namespace {
+
+// Record, member-type and primitive-type codes of the format.
+enum Rec : std::uint8_t {
+  kHeader = 0,
+  kClassWithId = 1,
+  kSystemClassWithMembers = 2,
+  kClassWithMembers = 3,
+  kSystemClassWithMembersAndTypes = 4,
+  kClassWithMembersAndTypes = 5,
+  kObjectString = 6,
+  kBinaryArray = 7,
+  kMemberPrimitiveTyped = 8,
+  kMemberReference = 9,
+  kObjectNull = 10,
+  kMessageEnd = 11,
+  kLibrary = 12,
+  kNullMultiple256 = 13,
+  kNullMultiple = 14,
+  kArraySinglePrimitive = 15,
+  kArraySingleObject = 16,
+  kArraySingleString = 17,
+};
+enum BType : std::uint8_t {
+  kPrimitive = 0,
+  kString = 1,
+  kObject = 2,
+  kSystemClass = 3,
+  kClass = 4,
+  kObjectArray = 5,
+  kStringArray = 6,
+  kPrimitiveArray = 7,
+};
+enum Prim : std::uint8_t {
+  kBoolean = 1,
+  kByte = 2,
+  kChar = 3,
+  kDecimal = 5,
+  kDouble = 6,
+  kInt16 = 7,
+  kInt32 = 8,
+  kInt64 = 9,
+  kSByte = 10,
+  kSingle = 11,
+  kTimeSpan = 12,
+  kDateTime = 13,
+  kUInt16 = 14,
+  kUInt32 = 15,
+  kUInt64 = 16,
+};
+
+enum class Role : std::uint8_t { Progress, Player, Scene, List, Map, Pair, Comparer };
+const char* role_name(Role r) {
+  switch (r) {
+    case Role::Progress: return "GameProgressData";
+    case Role::Player: return "PlayerSaveData";
+    case Role::Scene: return "SceneSaveData";
+    case Role::List: return "list";
+    case Role::Map: return "dictionary";
+    case Role::Pair: return "key-value pair";
+    case Role::Comparer: return "comparer";
+  }
+  return "?";
+}
+
+constexpr int kMaxDepth = 64;
+
+struct FormatError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] void refuse(const std::string& why) { throw FormatError(why); }
+
+// A name taken from the stream, fit for a message.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 96)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  if (s.size() > 96) out += "...";
+  return out;
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool ends_with(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+// Which of the accepted classes a stored class name is. The generic argument
+// part is not compared: other implementations write other strings there.
+Role role_of(std::string_view name) {
+  if (name == "GameProgressData") return Role::Progress;
+  if (name == "PlayerSaveData") return Role::Player;
+  if (name == "SceneSaveData") return Role::Scene;
+  const std::string_view base = name.substr(0, name.find_first_of("`["));
+  const bool generic = base.size() < name.size();
+  if (generic && base == "System.Collections.Generic.List") return Role::List;
+  if (generic && base == "System.Collections.Generic.Dictionary") return Role::Map;
+  if (generic && base == "System.Collections.Generic.KeyValuePair") return Role::Pair;
+  if (starts_with(base, "System.") && ends_with(base, "Comparer")) return Role::Comparer;
+  refuse("the stream holds class '" + printable(name) + "', which is not save data");
+}
+
+struct Value {
+  enum Kind : std::uint8_t { Null, Nulls, Prim, Ref };
+  std::int64_t i = 0;  // Nulls: count; Prim: integer value; Ref: object id
+  Kind kind = Null;
+  std::uint8_t prim = 0;
+};
+
+struct Meta {
+  std::string_view name;
+  Role role;
+  bool typed = false;
+  std::vector<std::string_view> members;
+  std::vector<std::uint8_t> types;  // typed only
+  std::vector<std::uint8_t> prims;  // primitive code for kPrimitive members
+};
+
+struct Node {
+  enum Kind : std::uint8_t { Class, Array, String, PrimitiveArray };
+  Kind kind = Class;
+  std::uint32_t meta = 0;
+  std::uint32_t first = 0, count = 0;  // values in the pool
+  std::int64_t length = 0;             // arrays
+  std::string_view text;               // strings
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {
+    pool_.reserve(in.size() / 8);
+    nodes_.reserve(in.size() / 16);
+  }
+
+  void parse() {
+    if (left() == 0 || u8() != kHeader) refuse("not a save stream: it does not start with a serialization header");
+    root_ = i32();
+    i32();  // header id
+    const std::int32_t major = i32(), minor = i32();
+    if (major != 1 || minor != 0) refuse("unsupported stream version " + std::to_string(major) + "." + std::to_string(minor));
+    for (;;) {
+      if (left() == 0) refuse("the stream ends before its message-end record");
+      const std::uint8_t t = u8();
+      if (t == kMessageEnd) break;
+      if (t == kLibrary) library();
+      else object(t, 0);
+    }
+    if (left() != 0) fail("data after the message-end record");
+    for (auto& v : pool_)
+      if (v.kind == Value::Ref && !find(static_cast<std::int32_t>(v.i)))
+        refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
+    if (!find(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
+  }
+
+  std::int32_t root() const { return root_; }
+  const Node& node(std::int32_t id) const { return *find(id); }
+  const Node* find(std::int32_t id) const {
+    if (id > 0 && static_cast<std::size_t>(id) < dense_.size()) return dense_[static_cast<std::size_t>(id)] ? &nodes_[dense_[static_cast<std::size_t>(id)] - 1] : nullptr;
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : &nodes_[it->second];
+  }
+  const Meta& meta(const Node& n) const { return metas_[n.meta]; }
+  const Value& value(std::uint32_t i) const { return pool_[i]; }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    refuse(why + " (byte " + std::to_string(p_ - begin_) + ")");
+  }
+  std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
+  void need(std::size_t n) const {
+    if (left() < n) fail("the stream is cut short");
+  }
+  std::uint8_t u8() {
+    need(1);
+    return static_cast<std::uint8_t>(*p_++);
+  }
+  std::int32_t i32() {
+    need(4);
+    std::uint32_t v;
+    std::memcpy(&v, p_, 4);  // little-endian on every target we build for
+    p_ += 4;
+    return static_cast<std::int32_t>(v);
+  }
+  std::int32_t count() {
+    const std::int32_t n = i32();
+    if (n < 0) fail("negative count " + std::to_string(n));
+    return n;
+  }
+  std::string_view lps() {
+    std::uint32_t len = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t b = u8();
+      if (shift == 28 && b > 0x07) fail("string length out of range");
+      len |= static_cast<std::uint32_t>(b & 0x7f) << shift;
+      if (!(b & 0x80)) break;
+    }
+    need(len);
+    std::string_view s(p_, len);
+    p_ += len;
+    return s;
+  }
+
+  // Writers number objects 1, 2, 3...: those ids index a table; others
+  // (negative, or beyond anything the stream could hold) go to a map.
+  void define(std::int32_t id, Node n) {
+    if (id == 0) fail("object id 0");
+    const auto index = static_cast<std::uint32_t>(nodes_.size());
+    bool fresh;
+    if (id > 0 && static_cast<std::size_t>(id) <= static_cast<std::size_t>(end_ - begin_)) {
+      const auto at = static_cast<std::size_t>(id);
+      if (at >= dense_.size()) dense_.resize(std::max(at + 1, dense_.size() * 2), 0);
+      fresh = dense_[at] == 0;
+      if (fresh) dense_[at] = index + 1;
+    } else {
+      fresh = ids_.emplace(id, index).second;
+    }
+    if (!fresh) fail("object id " + std::to_string(id) + " is defined twice");
+    nodes_.push_back(n);
+  }
+
+  void library() {
+    const std::int32_t id = i32();
+    lps();  // library names are not compared
+    libraries_.insert(id);
+  }
+
+  bool valid_prim(std::uint8_t p) const { return p >= kBoolean && p <= kUInt64 && p != 4; }
+
+  Value primitive(std::uint8_t prim) {
+    Value v;
+    v.kind = Value::Prim;
+    v.prim = prim;
+    switch (prim) {
+      case kBoolean: case kByte: case kSByte: v.i = u8(); break;
+      case kInt16: case kUInt16: need(2); p_ += 2; break;
+      case kInt32: v.i = i32(); break;
+      case kUInt32: case kSingle: need(4); p_ += 4; break;
+      case kInt64: case kUInt64: case kDouble: case kTimeSpan: case kDateTime: need(8); p_ += 8; break;
+      case kDecimal: lps(); break;
+      case kChar: {
+        const std::uint8_t lead = u8();
+        const int extra = lead < 0x80 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : 1;
+        need(static_cast<std::size_t>(extra));
+        p_ += extra;
+        break;
+      }
+      default: fail("unknown primitive type " + std::to_string(prim));
+    }
+    return v;
+  }
+
+  void additional_info(std::uint8_t bt, std::uint8_t* prim) {
+    switch (bt) {
+      case kPrimitive: case kPrimitiveArray: {
+        const std::uint8_t p = u8();
+        if (!valid_prim(p)) fail("unknown primitive type " + std::to_string(p));
+        if (prim) *prim = p;
+        break;
+      }
+      case kSystemClass: lps(); break;
+      case kClass: lps(); i32(); break;
+      case kString: case kObject: case kObjectArray: case kStringArray: break;
+      default: fail("unknown member type " + std::to_string(bt));
+    }
+  }
+
+  // A value that is written as a record: a member of a non-primitive type or
+  // an element of an object or string array.
+  Value record_value(int depth, bool in_array) {
+    for (;;) {
+      const std::uint8_t t = u8();
+      Value v;
+      switch (t) {
+        case kLibrary: library(); continue;
+        case kObjectNull: return v;
+        case kNullMultiple256: case kNullMultiple: {
+          if (!in_array) fail("a run of nulls outside an array");
+          v.kind = Value::Nulls;
+          v.i = t == kNullMultiple256 ? u8() : count();
+          if (v.i == 0) fail("an empty run of nulls");
+          return v;
+        }
+        case kMemberReference:
+          v.kind = Value::Ref;
+          v.i = i32();
+          if (v.i == 0) fail("reference to object id 0");
+          return v;
+        case kMemberPrimitiveTyped: {
+          const std::uint8_t p = u8();
+          if (!valid_prim(p)) fail("unknown primitive type " + std::to_string(p));
+          return primitive(p);
+        }
+        default:
+          v.kind = Value::Ref;
+          v.i = object(t, depth + 1);
+          return v;
+      }
+    }
+  }
+
+  std::int32_t object(std::uint8_t t, int depth) {
+    if (depth > kMaxDepth) fail("objects nested too deeply");
+    switch (t) {
+      case kClassWithId: {
+        const std::int32_t id = i32(), meta_id = i32();
+        auto it = class_ids_.find(meta_id);
+        if (it == class_ids_.end()) fail("a class record refers to class data the stream has not given");
+        return class_values(id, it->second, depth);
+      }
+      case kSystemClassWithMembers: return class_record(false, false, depth);
+      case kClassWithMembers: return class_record(false, true, depth);
+      case kSystemClassWithMembersAndTypes: return class_record(true, false, depth);
+      case kClassWithMembersAndTypes: return class_record(true, true, depth);
+      case kObjectString: {
+        const std::int32_t id = i32();
+        Node n;
+        n.kind = Node::String;
+        n.text = lps();
+        define(id, n);
+        return id;
+      }
+      case kArraySinglePrimitive: {
+        const std::int32_t id = i32();
+        const std::int32_t length = count();
+        const std::uint8_t p = u8();
+        if (!valid_prim(p)) fail("unknown primitive type " + std::to_string(p));
+        return primitive_elements(id, length, p);
+      }
+      case kArraySingleObject: case kArraySingleString: {
+        const std::int32_t id = i32();
+        return record_elements(id, count(), depth);
+      }
+      case kBinaryArray: {
+        const std::int32_t id = i32();
+        const std::uint8_t shape = u8();
+        const std::int32_t rank = i32();
+        if (shape > 5) fail("unknown array shape " + std::to_string(shape));
+        if (shape == 2 || shape == 5 || rank != 1) fail("a multi-dimensional array, which is not save data");
+        const std::int32_t length = count();
+        if (shape == 3 || shape == 4) i32();  // lower bound
+        const std::uint8_t bt = u8();
+        std::uint8_t prim = 0;
+        additional_info(bt, &prim);
+        return bt == kPrimitive ? primitive_elements(id, length, prim) : record_elements(id, length, depth);
+      }
+      default: fail("unexpected record type " + std::to_string(t));
+    }
+  }
+
+  std::int32_t class_record(bool typed, bool has_library, int depth) {
+    const std::int32_t id = i32();
+    Meta m;
+    m.name = lps();
+    m.role = role_of(m.name);
+    m.typed = typed;
+    const std::int32_t n = count();
+    if (static_cast<std::size_t>(n) > left()) fail("member count " + std::to_string(n) + " exceeds the stream");
+    m.members.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) m.members.push_back(lps());
+    if (typed) {
+      need(static_cast<std::size_t>(n));
+      m.types.assign(p_, p_ + n);
+      p_ += n;
+      m.prims.assign(static_cast<std::size_t>(n), 0);
+      for (std::int32_t i = 0; i < n; ++i) {
+        if (m.types[static_cast<std::size_t>(i)] > kPrimitiveArray) fail("unknown member type");
+        additional_info(m.types[static_cast<std::size_t>(i)], &m.prims[static_cast<std::size_t>(i)]);
+      }
+    }
+    if (has_library && !libraries_.count(i32())) fail("a class record names a library the stream has not given");
+    const auto meta = static_cast<std::uint32_t>(metas_.size());
+    metas_.push_back(std::move(m));
+    class_ids_[id] = meta;
+    return class_values(id, meta, depth);
+  }
+
+  std::int32_t class_values(std::int32_t id, std::uint32_t meta, int depth) {
+    const std::size_t n = metas_[meta].members.size();
+    if (n > left()) fail("member values exceed the stream");
+    Node node;
+    node.kind = Node::Class;
+    node.meta = meta;
+    node.first = static_cast<std::uint32_t>(pool_.size());
+    node.count = static_cast<std::uint32_t>(n);
+    pool_.resize(pool_.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Meta& m = metas_[meta];  // nested records may add metas
+      const Value v = m.typed && m.types[i] == kPrimitive ? primitive(m.prims[i]) : record_value(depth, false);
+      pool_[node.first + i] = v;
+    }
+    define(id, node);
+    return id;
+  }
+
+  std::int32_t primitive_elements(std::int32_t id, std::int32_t length, std::uint8_t prim) {
+    std::size_t size = 0;
+    switch (prim) {
+      case kBoolean: case kByte: case kSByte: size = 1; break;
+      case kInt16: case kUInt16: size = 2; break;
+      case kInt32: case kUInt32: case kSingle: size = 4; break;
+      case kInt64: case kUInt64: case kDouble: case kTimeSpan: case kDateTime: size = 8; break;
+      default: break;  // variable size: one at a time
+    }
+    if (size) {
+      if (static_cast<std::size_t>(length) > left() / size) fail("array length " + std::to_string(length) + " exceeds the stream");
+      p_ += static_cast<std::size_t>(length) * size;
+    } else {
+      if (static_cast<std::size_t>(length) > left()) fail("array length " + std::to_string(length) + " exceeds the stream");
+      for (std::int32_t i = 0; i < length; ++i) primitive(prim);
+    }
+    Node n;
+    n.kind = Node::PrimitiveArray;
+    n.length = length;
+    define(id, n);
+    return id;
+  }
+
+  std::int32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
+    // Runs of nulls are kept as runs, so a long array of nulls costs nothing.
+    std::vector<Value> elements;
+    std::int64_t filled = 0;
+    while (filled < length) {
+      const Value v = record_value(depth, true);
+      if (v.kind == Value::Nulls) {
+        if (v.i > length - filled) fail("a run of nulls overruns its array");
+        filled += v.i;
+      } else {
+        ++filled;
+      }
+      elements.push_back(v);
+    }
+    Node n;
+    n.kind = Node::Array;
+    n.length = length;
+    n.first = static_cast<std::uint32_t>(pool_.size());
+    n.count = static_cast<std::uint32_t>(elements.size());
+    pool_.insert(pool_.end(), elements.begin(), elements.end());
+    define(id, n);
+    return id;
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  std::int32_t root_ = 0;
+  std::vector<Node> nodes_;
+  std::vector<Meta> metas_;
+  std::vector<Value> pool_;
+  std::vector<std::uint32_t> dense_;  // id -> node index + 1
+  std::unordered_map<std::int32_t, std::uint32_t> ids_;
+  std::unordered_map<std::int32_t, std::uint32_t> class_ids_;
+  std::unordered_set<std::int32_t> libraries_;
+};
+
+// Turns the parsed graph into records, checking every value's kind.
+class Builder {
+ public:
+  Builder(const Parser& p, std::size_t input_size) : p_(p), budget_(16 * input_size + (std::size_t{1} << 20)) {}
+
+  std::shared_ptr<Save> root(const Node& n) {
+    switch (p_.meta(n).role) {
+      case Role::Progress: return progress(n);
+      case Role::Player: return player(n);
+      case Role::Scene: return scene(n);
+      default: return nullptr;
+    }
+  }
+
+ private:
+  // References to one record share it; everything else is copied, so the
+  // copies are paid for against a budget that hostile sharing cannot beat.
+  void charge(std::size_t n) {
+    if (n > budget_) refuse("the stream expands far beyond its size");
+    budget_ -= n;
+  }
+
+  const Value* member(const Node& n, std::string_view name, bool required) const {
+    const Meta& m = p_.meta(n);
+    const Value* found = nullptr;
+    for (std::size_t i = 0; i < m.members.size(); ++i) {
+      if (m.members[i] != name) continue;
+      if (found) refuse(std::string(role_name(m.role)) + " has member " + std::string(name) + " twice");
+      found = &p_.value(n.first + static_cast<std::uint32_t>(i));
+    }
+    if (!found && required) refuse(std::string(role_name(m.role)) + " has no member " + std::string(name));
+    return found;
+  }
+
+  std::int32_t int32(const Node& n, std::string_view name) const {
+    const Value* v = member(n, name, true);
+    if (v->kind != Value::Prim || v->prim != kInt32)
+      refuse(std::string(role_name(p_.meta(n).role)) + "." + std::string(name) + " is not a 32-bit integer");
+    return static_cast<std::int32_t>(v->i);
+  }
+  std::int32_t int32_or(const Node& n, std::string_view name, std::int32_t fallback) const {
+    const Value* v = member(n, name, false);
+    return v && v->kind == Value::Prim && v->prim == kInt32 ? static_cast<std::int32_t>(v->i) : fallback;
+  }
+
+  const Node& target(const Value& v, Node::Kind kind, const char* what) const {
+    if (v.kind != Value::Ref) refuse(std::string(what) + " has the wrong kind of value");
+    const Node& n = p_.node(static_cast<std::int32_t>(v.i));
+    if (n.kind != kind) refuse(std::string(what) + " has the wrong kind of value");
+    return n;
+  }
+  const Node& instance(const Value& v, Role role, const char* what) const {
+    const Node& n = target(v, Node::Class, what);
+    if (p_.meta(n).role != role) refuse(std::string(what) + " is not a " + role_name(role));
+    return n;
+  }
+
+  SaveText text(const Value& v, const char* what) {
+    if (v.kind == Value::Null) return std::nullopt;
+    const Node& n = target(v, Node::String, what);
+    charge(n.text.size() + 32);
+    return std::string(n.text);
+  }
+
+  // Calls f(value) for the first `limit` elements, nulls of runs included.
+  template <class F>
+  void elements(const Node& array, std::int64_t limit, F&& f) {
+    std::int64_t done = 0;
+    for (std::uint32_t i = 0; i < array.count && done < limit; ++i) {
+      const Value& v = p_.value(array.first + i);
+      const std::int64_t n = v.kind == Value::Nulls ? std::min(v.i, limit - done) : 1;
+      charge(static_cast<std::size_t>(n) * 16);
+      static const Value null_value;
+      for (std::int64_t k = 0; k < n; ++k) f(v.kind == Value::Nulls ? null_value : v);
+      done += n;
+    }
+  }
+
+  template <class T>
+  std::shared_ptr<T> shared(const Value& v, Role role, const char* what, std::shared_ptr<T> (Builder::*make)(const Node&)) {
+    const Node& n = instance(v, role, what);
+    auto& slot = records_[static_cast<std::int32_t>(v.i)];
+    if (!slot) slot = (this->*make)(n);
+    return std::static_pointer_cast<T>(slot);
+  }
+
+  std::shared_ptr<Save> progress(const Node& n) {
+    auto g = std::make_shared<GameProgressData>();
+    const Value& sp = *member(n, "ScenesProgress", true);
+    if (sp.kind == Value::Null) g->ScenesProgress.reset();
+    else g->ScenesProgress = list(instance(sp, Role::List, "ScenesProgress"));
+    const Value& pp = *member(n, "PlayerProgress", true);
+    g->PlayerProgress = pp.kind == Value::Null ? nullptr : shared<PlayerSaveData>(pp, Role::Player, "PlayerProgress", &Builder::make_player);
+    g->LastScene = int32(n, "LastScene");
+    return g;
+  }
+
+  std::shared_ptr<PlayerSaveData> make_player(const Node& n) {
+    auto pl = std::make_shared<PlayerSaveData>();
+    const Value& inv = *member(n, "Inventory", true);
+    if (inv.kind == Value::Null) {
+      pl->Inventory.reset();
+    } else {
+      const Node& arr = target(inv, Node::Array, "Inventory");
+      elements(arr, arr.length, [&](const Value& e) { pl->Inventory->push_back(text(e, "an inventory entry")); });
+    }
+    pl->LastPoint = text(*member(n, "LastPoint", true), "LastPoint");
+    pl->LastSide = text(*member(n, "LastSide", true), "LastSide");
+    pl->Animator = text(*member(n, "Animator", true), "Animator");
+    return pl;
+  }
+  std::shared_ptr<Save> player(const Node& n) { return make_player(n); }
+
+  std::shared_ptr<SceneSaveData> make_scene(const Node& n) {
+    auto sc = std::make_shared<SceneSaveData>(int32(n, "SceneIndex"));
+    const Value& states = *member(n, "ObjectStates", true);
+    if (states.kind == Value::Null) sc->ObjectStates.reset();
+    else sc->ObjectStates = map(instance(states, Role::Map, "ObjectStates"));
+    return sc;
+  }
+  std::shared_ptr<Save> scene(const Node& n) { return make_scene(n); }
+
+  SceneList list(const Node& n) {
+    const Node& items = target(*member(n, "_items", true), Node::Array, "the list's _items");
+    const std::int32_t size = int32(n, "_size");
+    if (size < 0 || size > items.length) refuse("the list's _size " + std::to_string(size) + " does not fit its _items");
+    SceneList out;
+    elements(items, size, [&](const Value& e) {
+      out.push_back(e.kind == Value::Null ? nullptr : shared<SceneSaveData>(e, Role::Scene, "a scene entry", &Builder::make_scene));
+    });
+    // A spare capacity far beyond the entries is not passed on.
+    const auto cap = static_cast<std::size_t>(items.length);
+    out.restore_state(cap <= std::max<std::size_t>(16, 2 * out.size()) ? cap : out.capacity(), int32_or(n, "_version", 0));
+    return out;
+  }
+
+  StateMap map(const Node& n) {
+    StateMap out;
+    const Value* pairs = member(n, "KeyValuePairs", false);
+    const bool has_pairs = pairs && pairs->kind != Value::Null;
+    if (has_pairs) {
+      const Node& arr = target(*pairs, Node::Array, "KeyValuePairs");
+      out.reserve(arr.count);  // stored values, never more than the bytes they took
+      elements(arr, arr.length, [&](const Value& e) {
+        if (e.kind == Value::Null) refuse("a key-value pair is null");
+        const Node& pair = instance(e, Role::Pair, "a key-value pair");
+        SaveText key = text(*member(pair, "key", true), "a key");
+        if (!key) refuse("a dictionary key is null");
+        if (out.contains(*key)) refuse("the dictionary key '" + printable(*key) + "' appears twice");
+        out.set(*key, text(*member(pair, "value", true), "a value"));
+      });
+    }
+    out.restore_state(int32_or(n, "Version", 0), int32_or(n, "HashSize", 0), has_pairs);
+    return out;
+  }
+
+  const Parser& p_;
+  std::size_t budget_;
+  std::unordered_map<std::int32_t, std::shared_ptr<Save>> records_;
+};
+
+// --- writing ----------------------------------------------------------------
+
+const std::string kCoreLibrary = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+const std::string kStringArg = "[System.String, " + kCoreLibrary + "]";
+const std::string kMapName = "System.Collections.Generic.Dictionary`2[" + kStringArg + "," + kStringArg + "]";
+const std::string kComparerName = "System.Collections.Generic.GenericEqualityComparer`1[" + kStringArg + "]";
+const std::string kPairName = "System.Collections.Generic.KeyValuePair`2[" + kStringArg + "," + kStringArg + "]";
+
+class Writer {
+ public:
+  explicit Writer(std::string_view library)
+      : library_(library), list_name_("System.Collections.Generic.List`1[[SceneSaveData, " + std::string(library) + "]]") {}
+
+  std::string run(const Save& root) {
+    out_.reserve(std::size_t{1} << 16);
+    strings_.reserve(1024);
+    u8(kHeader);
+    i32(1);
+    i32(-1);
+    i32(1);
+    i32(0);
+    next_id_ = 2;
+    library_id_ = next_id_++;
+    u8(kLibrary);
+    i32(library_id_);
+    lps(library_);
+    records_[&root] = 1;
+    if (auto* g = dynamic_cast<const GameProgressData*>(&root)) write(Pending{kProgress, g, 1});
+    else if (auto* pl = dynamic_cast<const PlayerSaveData*>(&root)) write(Pending{kPlayer, pl, 1});
+    else if (auto* sc = dynamic_cast<const SceneSaveData*>(&root)) write(Pending{kScene, sc, 1});
+    while (!queue_.empty()) {
+      const Pending p = queue_.front();
+      queue_.pop_front();
+      write(p);
+    }
+    u8(kMessageEnd);
+    return std::move(out_);
+  }
+
+ private:
+  enum Kind { kProgress, kPlayer, kScene, kList, kSceneArray, kInventory, kMap, kMapNoPairs, kComparer, kPairs, kPair, kKinds };
+  struct Pending {
+    Kind kind;
+    const void* p;
+    std::int32_t id;
+  };
+
+  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void i32(std::int32_t v) {
+    char b[4];
+    std::memcpy(b, &v, 4);
+    out_.append(b, 4);
+  }
+  void lps(std::string_view s) {
+    auto n = static_cast<std::uint32_t>(s.size());
+    do {
+      std::uint8_t b = n & 0x7f;
+      n >>= 7;
+      if (n) b |= 0x80;
+      u8(b);
+    } while (n);
+    out_.append(s);
+  }
+
+  std::int32_t queue(Kind k, const void* p) {
+    const std::int32_t id = next_id_++;
+    queue_.push_back(Pending{k, p, id});
+    return id;
+  }
+  void reference(std::int32_t id) {
+    u8(kMemberReference);
+    i32(id);
+  }
+  // Records are written once; later references point at the first record.
+  void record_ref(Kind k, const void* p) {
+    if (!p) return u8(kObjectNull);
+    auto [it, added] = records_.emplace(p, 0);
+    if (added) it->second = queue(k, p);
+    reference(it->second);
+  }
+  void text(const SaveText& t) {
+    if (!t) return u8(kObjectNull);
+    str(*t);
+  }
+  // Equal texts are written once; `s` lives in the records being written.
+  void str(const std::string& s) {
+    auto [it, added] = strings_.emplace(std::string_view(s), 0);
+    if (!added) return reference(it->second);
+    it->second = next_id_++;
+    u8(kObjectString);
+    i32(it->second);
+    lps(s);
+  }
+  void nulls(std::size_t n) {
+    while (n > 0) {
+      if (n == 1) {
+        u8(kObjectNull);
+        return;
+      }
+      const std::size_t run = std::min<std::size_t>(n, 0x7fffffff);
+      if (run < 256) {
+        u8(kNullMultiple256);
+        u8(static_cast<std::uint8_t>(run));
+      } else {
+        u8(kNullMultiple);
+        i32(static_cast<std::int32_t>(run));
+      }
+      n -= run;
+    }
+  }
+
+  // The class record: full member data the first time, a short reference to
+  // it afterwards. `info` writes the member types' extra data.
+  template <class Info>
+  void class_head(Kind k, std::int32_t id, bool system, const std::string& name,
+                  std::initializer_list<std::pair<const char*, BType>> members, Info&& info) {
+    if (meta_[k]) {
+      u8(kClassWithId);
+      i32(id);
+      i32(meta_[k]);
+      return;
+    }
+    meta_[k] = id;
+    u8(system ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
+    i32(id);
+    lps(name);
+    i32(static_cast<std::int32_t>(members.size()));
+    for (auto& m : members) lps(m.first);
+    for (auto& m : members) u8(m.second);
+    info();
+    if (!system) i32(library_id_);
+  }
+
+  void write(const Pending& p) {
+    switch (p.kind) {
+      case kProgress: {
+        auto& g = *static_cast<const GameProgressData*>(p.p);
+        class_head(kProgress, p.id, false, "GameProgressData",
+                   {{"ScenesProgress", kSystemClass}, {"PlayerProgress", kClass}, {"LastScene", kPrimitive}}, [&] {
+                     lps(list_name_);
+                     lps("PlayerSaveData");
+                     i32(library_id_);
+                     u8(kInt32);
+                   });
+        if (g.ScenesProgress) reference(queue(kList, &*g.ScenesProgress));
+        else u8(kObjectNull);
+        record_ref(kPlayer, g.PlayerProgress.get());
+        i32(g.LastScene);
+        break;
+      }
+      case kPlayer: {
+        auto& pl = *static_cast<const PlayerSaveData*>(p.p);
+        class_head(kPlayer, p.id, false, "PlayerSaveData",
+                   {{"Inventory", kStringArray}, {"LastPoint", kString}, {"LastSide", kString}, {"Animator", kString}},
+                   [] {});
+        if (pl.Inventory) reference(queue(kInventory, &*pl.Inventory));
+        else u8(kObjectNull);
+        text(pl.LastPoint);
+        text(pl.LastSide);
+        text(pl.Animator);
+        break;
+      }
+      case kScene: {
+        auto& sc = *static_cast<const SceneSaveData*>(p.p);
+        class_head(kScene, p.id, false, "SceneSaveData", {{"SceneIndex", kPrimitive}, {"ObjectStates", kSystemClass}},
+                   [&] {
+                     u8(kInt32);
+                     lps(kMapName);
+                   });
+        i32(sc.SceneIndex);
+        if (sc.ObjectStates) reference(queue(sc.ObjectStates->has_storage() ? kMap : kMapNoPairs, &*sc.ObjectStates));
+        else u8(kObjectNull);
+        break;
+      }
+      case kList: {
+        auto& l = *static_cast<const SceneList*>(p.p);
+        class_head(kList, p.id, true, list_name_, {{"_items", kClass}, {"_size", kPrimitive}, {"_version", kPrimitive}},
+                   [&] {
+                     lps("SceneSaveData[]");
+                     i32(library_id_);
+                     u8(kInt32);
+                     u8(kInt32);
+                   });
+        reference(queue(kSceneArray, &l));
+        i32(static_cast<std::int32_t>(l.size()));
+        i32(l.version());
+        break;
+      }
+      case kSceneArray: {
+        auto& l = *static_cast<const SceneList*>(p.p);
+        const std::size_t cap = std::max(l.capacity(), l.size());
+        u8(kBinaryArray);
+        i32(p.id);
+        u8(0);  // single-dimensional
+        i32(1);
+        i32(static_cast<std::int32_t>(cap));
+        u8(kClass);
+        lps("SceneSaveData");
+        i32(library_id_);
+        std::size_t pending_nulls = 0;
+        for (auto& s : l) {
+          if (!s) {
+            ++pending_nulls;
+            continue;
+          }
+          nulls(pending_nulls);
+          pending_nulls = 0;
+          record_ref(kScene, s.get());
+        }
+        nulls(pending_nulls + cap - l.size());
+        break;
+      }
+      case kInventory: {
+        auto& inv = *static_cast<const std::vector<SaveText>*>(p.p);
+        u8(kArraySingleString);
+        i32(p.id);
+        i32(static_cast<std::int32_t>(inv.size()));
+        std::size_t pending_nulls = 0;
+        for (auto& t : inv) {
+          if (!t) {
+            ++pending_nulls;
+            continue;
+          }
+          nulls(pending_nulls);
+          pending_nulls = 0;
+          text(t);
+        }
+        nulls(pending_nulls);
+        break;
+      }
+      case kMap: case kMapNoPairs: {
+        auto& m = *static_cast<const StateMap*>(p.p);
+        const bool pairs = p.kind == kMap;
+        auto info = [&] {
+          u8(kInt32);
+          lps(kComparerName);
+          u8(kInt32);
+          if (pairs) lps(kPairName + "[]");
+        };
+        if (pairs)
+          class_head(p.kind, p.id, true, kMapName,
+                     {{"Version", kPrimitive}, {"Comparer", kSystemClass}, {"HashSize", kPrimitive}, {"KeyValuePairs", kSystemClass}},
+                     info);
+        else
+          class_head(p.kind, p.id, true, kMapName, {{"Version", kPrimitive}, {"Comparer", kSystemClass}, {"HashSize", kPrimitive}},
+                     info);
+        i32(m.version());
+        if (!comparer_id_) comparer_id_ = queue(kComparer, nullptr);
+        reference(comparer_id_);
+        i32(pairs ? m.hash_size() : 0);
+        if (pairs) reference(queue(kPairs, &m));
+        break;
+      }
+      case kComparer:
+        u8(kSystemClassWithMembersAndTypes);
+        i32(p.id);
+        lps(kComparerName);
+        i32(0);
+        break;
+      case kPairs: {
+        auto& m = *static_cast<const StateMap*>(p.p);
+        const auto entries = m.entries();
+        u8(kBinaryArray);
+        i32(p.id);
+        u8(0);
+        i32(1);
+        i32(static_cast<std::int32_t>(entries.size()));
+        u8(kSystemClass);
+        lps(kPairName);
+        for (auto* e : entries) {
+          class_head(kPair, next_id_++, true, kPairName, {{"key", kString}, {"value", kString}}, [] {});
+          str(e->key);
+          text(e->value);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+
+  std::string out_;
+  std::string library_;
+  std::string list_name_;
+  std::int32_t next_id_ = 1;
+  std::int32_t library_id_ = 0;
+  std::int32_t comparer_id_ = 0;
+  std::int32_t meta_[kKinds] = {};
+  std::deque<Pending> queue_;
+  std::unordered_map<std::string_view, std::int32_t> strings_;
+  std::unordered_map<const void*, std::int32_t> records_;
+};
+
+}  // namespace
+
+ReadResult read(std::string_view bytes) {
+  ReadResult r;
+  if (bytes.size() > kMaxStreamBytes) {
+    r.error = "the stream is larger than any save file (" + std::to_string(bytes.size()) + " bytes)";
+    return r;
+  }
+  try {
+    Parser p(bytes);
+    p.parse();
+    const Node& root = p.node(p.root());
+    if (root.kind != Node::Class) {
+      r.root_class = root.kind == Node::String ? "System.String" : "an array";
+      r.error = "the root object is " + r.root_class + ", not a save record";
+      return r;
+    }
+    r.root_class = printable(p.meta(root).name);
+    Builder b(p, bytes.size());
+    r.root = b.root(root);
+    if (!r.root) r.error = "the root object is a " + r.root_class + ", not a save record";
+  } catch (const FormatError& e) {
+    r.root.reset();
+    r.error = e.what();
+  } catch (const std::bad_alloc&) {
+    r.root.reset();
+    r.error = "out of memory while reading the stream";
+  }
+  return r;
+}
+
+std::string write(const Save& root, std::string_view library) { return Writer(library).run(root); }
+
+}  // namespace lantern::save_stream

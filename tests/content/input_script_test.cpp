@@ -1,0 +1,65 @@
+// Scripted input: parsing and the frames events land on.
+#include <gtest/gtest.h>
+
+#include "platform/ui/input_script.h"
+
+using namespace lantern;
+
+namespace {
+struct Recorder : InputSink {
+  World* w = nullptr;
+  std::vector<std::string> events;
+  void note(const std::string& s) { events.push_back(std::to_string(w->time().frame_count()) + " " + s); }
+  void pointer_move(Vec2 p) override { note("move " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); }
+  void pointer_button(int b, bool down, Vec2 p) override {
+    note(std::string(down ? "down" : "up") + std::to_string(b) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+  }
+  void touch(int f, TouchPhase ph, Vec2) override { note("touch" + std::to_string(f) + " " + std::to_string(int(ph))); }
+  void key(std::string_view k, bool down) override { note(std::string(down ? "key+" : "key-") + std::string(k)); }
+};
+}  // namespace
+
+TEST(InputScript, RejectsBadLinesWithTheirNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"wait", "1: wait takes seconds: wait 1.5"},
+      {"# fine\nwait -1", "2: wait takes seconds: wait 1.5"},
+      {"frames 0", "1: frames takes a count: frames 10"},
+      {"press 10", "1: press takes a screen point: press X Y [right]"},
+      {"touch 0 sideways 1 2", "1: touch takes a finger, a phase and a point: touch 0 began X Y"},
+      {"drag 1 2 3", "1: drag takes two points: drag X1 Y1 X2 Y2 [SECONDS]"},
+      {"jump 1 2", "1: unknown command 'jump'"},
+  };
+  for (auto& [text, message] : cases) {
+    std::string why;
+    EXPECT_FALSE(InputScript::parse(text, &why)) << text;
+    EXPECT_EQ(why, message);
+  }
+}
+
+TEST(InputScript, PlaysEventsOnTheirFrames) {
+  auto s = InputScript::parse(
+      "tap 10 20\n"
+      "wait 0.05   # three frames at 60 fps\n"
+      "tap Door\n"
+      "key Escape\n"
+      "touch 1 began 5 5\n"
+      "tap Missing\n",
+      nullptr);
+  ASSERT_TRUE(s);
+  World w;
+  Recorder rec;
+  rec.w = &w;
+  ScriptPlayer player(*s, rec, [](const std::string& n) -> std::optional<Vec2> {
+    if (n == "Door") return Vec2{100, 200};
+    return std::nullopt;
+  });
+  w.add_system(&player);
+  for (int i = 0; i < 30 && !player.done(); ++i) w.step();
+  EXPECT_TRUE(player.done());
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"1 move 10,20", "1 down0 10,20", "2 up0 10,20", "6 move 100,200",
+                                                  "6 down0 100,200", "7 up0 100,200", "8 key+Escape", "9 key-Escape",
+                                                  "10 touch1 0"}));
+  ASSERT_EQ(player.failures().size(), 1u);
+  EXPECT_EQ(player.failures()[0], "line 6: no object 'Missing' on screen to tap");
+  w.remove_system(&player);
+}

@@ -1,0 +1,151 @@
+// Settings store, atomic writes, the data folder and the log file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/store/files.h"
+#include "platform/store/log.h"
+#include "platform/store/settings.h"
+
+using namespace lantern;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/lantern-test-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct LogCapture {
+  std::vector<std::pair<LogType, std::string>> lines;
+  int id;
+  LogCapture() {
+    log::set_console(false);
+    id = log::add_listener([this](const std::string& t, const std::string&, LogType type) { lines.emplace_back(type, t); });
+  }
+  ~LogCapture() {
+    log::remove_listener(id);
+    log::set_console(true);
+  }
+};
+}  // namespace
+
+TEST(Settings, RoundTripKindsAndDeletion) {
+  TempDir dir;
+  const auto file = dir.path / "settings.json";
+  {
+    Settings s(file);
+    s.set_int("Music", 1);
+    s.set_float("BrightnessStatus", 0.75f);
+    s.set_string("Language", "ru");
+    s.set_string("Слот", "Сохранение 1");
+    s.set_float("Whole", 2.0f);  // stays a float although it has no fraction
+    EXPECT_TRUE(s.save());
+  }
+  Settings s(file);
+  EXPECT_EQ(s.get_int("Music"), 1);
+  EXPECT_FLOAT_EQ(s.get_float("BrightnessStatus"), 0.75f);
+  EXPECT_EQ(s.get_string("Language"), "ru");
+  EXPECT_EQ(s.get_string("Слот"), "Сохранение 1");
+  EXPECT_FLOAT_EQ(s.get_float("Whole"), 2.0f);
+  EXPECT_EQ(s.get_int("Whole", -1), -1);        // read as another kind: the default
+  EXPECT_EQ(s.get_string("Music", "none"), "none");
+  EXPECT_EQ(s.get_int("Missing", 7), 7);
+  EXPECT_TRUE(s.has_key("Language"));
+  s.delete_key("Language");
+  EXPECT_FALSE(s.has_key("Language"));
+  s.delete_all();
+  EXPECT_EQ(s.size(), 0u);
+}
+
+TEST(Settings, CorruptFileGivesOneWarningAndIsKeptUntilTheNextSave) {
+  TempDir dir;
+  const auto file = dir.path / "settings.json";
+  for (const char* bad : {"{\"Music\": 1", "[1, 2, 3]", "\xff\xfe garbage", ""}) {
+    { std::ofstream(file, std::ios::binary) << bad; }
+    LogCapture cap;
+    Settings s(file);
+    EXPECT_EQ(s.size(), 0u) << bad;
+    ASSERT_EQ(cap.lines.size(), 1u) << bad;
+    EXPECT_EQ(cap.lines[0].first, LogType::Warning);
+    EXPECT_EQ(slurp(file), bad);  // untouched
+    s.set_int("Sound", 0);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file).get_int("Sound", 5), 0);
+  }
+}
+
+TEST(Files, AtomicWriteReplacesWholeOrNothing) {
+  TempDir dir;
+  const auto file = dir.path / "AutoSave.save";
+  ASSERT_TRUE(files::write_atomic(file, "first version"));
+  ASSERT_TRUE(files::write_atomic(file, "second"));
+  EXPECT_EQ(slurp(file), "second");
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  // A write that cannot happen leaves the old file as it was.
+  std::string why;
+  EXPECT_FALSE(files::write_atomic(dir.path / "missing-folder" / "x.save", "data", &why));
+  EXPECT_NE(why.find("missing-folder"), std::string::npos);
+  EXPECT_EQ(slurp(file), "second");
+}
+
+TEST(Files, SafeFileNames) {
+  struct Case {
+    const char* name;
+    bool safe;
+  };
+  for (auto c : std::initializer_list<Case>{{"AutoSave", true}, {"Slot 1", true}, {"Игра", true}, {"", false},
+                                            {"..", false}, {"../x", false}, {"a/b", false}, {"a\\b", false},
+                                            {"x..y", false}, {"tab\tname", false}, {"c:", false}})
+    EXPECT_EQ(files::is_safe_file_name(c.name), c.safe) << c.name;
+}
+
+TEST(Files, DataFolderFollowsTheEnvironment) {
+  TempDir dir;
+  const char* old_xdg = std::getenv("XDG_DATA_HOME");
+  const std::string keep = old_xdg ? old_xdg : "";
+  ::setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+  EXPECT_EQ(files::default_data_folder(), dir.path / "lantern");
+  ::unsetenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (home) {
+    EXPECT_EQ(files::default_data_folder(), fs::path(home) / ".local" / "share" / "lantern");
+  }
+  if (old_xdg) ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+  files::set_data_folder(dir.path / "made" / "here");
+  EXPECT_TRUE(fs::is_directory(dir.path / "made" / "here"));
+}
+
+TEST(Log, FormatsListensAndRotatesTheFile) {
+  TempDir dir;
+  LogCapture cap;
+  ASSERT_TRUE(log::open_file(dir.path));
+  log::info("Load Level: {0} of {1}", 3, "Level_2");
+  log::warning("plain {text} stays as written");
+  log::error("failed: {0}", std::string("no file"));
+  log::close_file();
+  ASSERT_EQ(cap.lines.size(), 3u);
+  EXPECT_EQ(cap.lines[0].second, "Load Level: 3 of Level_2");
+  EXPECT_EQ(cap.lines[1].second, "plain {text} stays as written");
+  EXPECT_EQ(cap.lines[2].first, LogType::Error);
+  const std::string first = slurp(dir.path / "Player.log");
+  EXPECT_NE(first.find("Load Level: 3 of Level_2"), std::string::npos);
+  EXPECT_NE(first.find("[Error] failed: no file"), std::string::npos);
+
+  ASSERT_TRUE(log::open_file(dir.path));  // next run
+  log::info("second run");
+  log::close_file();
+  EXPECT_EQ(slurp(dir.path / "Player-prev.log"), first);
+  EXPECT_EQ(slurp(dir.path / "Player.log"), "second run\n");
+}
