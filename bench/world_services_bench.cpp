@@ -48,10 +48,11 @@ void BM_LevelFrame(benchmark::State& state) {
   World w;
   build_level(w, static_cast<int>(state.range(0)), 20, 100);
   Input& in = Input::of(w);
+  const auto walkers = w.find_objects_of_type<Rigidbody2D>();
   float t = 0;
   for (auto _ : state) {
     t += 0.016f;
-    for (auto* walker : w.find_objects_of_type<Rigidbody2D>())
+    for (auto* walker : walkers)
       walker->game_object()->set_position({std::sin(t) * 10, walker->game_object()->position().y, 0});
     in.pointer_move({640 + std::cos(t) * 500, 360});
     w.step();
