@@ -36,6 +36,9 @@ Pose pose_of(const GameObject& o) {
   const Vec3 pos = o.position();
   return {{pos.x, pos.y}, o.euler().z * kDeg};
 }
+// A transform broken by bad arithmetic (NaN, infinity) must not reach Box2D,
+// whose broad phase cannot sort such boxes; the shape stays where it was.
+bool usable(const Pose& p) { return std::isfinite(p.p.x) && std::isfinite(p.p.y) && std::isfinite(p.angle); }
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2DestructionListener {
@@ -207,13 +210,18 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       body = e.own_body;
     }
     if (tv == e.version && !e.dirty && e.fixture) return;
-    if (want < 0) {
-      const Pose pose = pose_of(obj);
-      if (body->GetPosition() != pose.p || body->GetAngle() != pose.angle) body->SetTransform(pose.p, pose.angle);
-    }
     const BoxCollider2D::Placement pl = box->placement();
     // Into the body frame, from the pose the body has (or is about to get).
     const Pose bp = want >= 0 ? pose_of(*bodies[want].rb->game_object()) : pose_of(obj);
+    const bool finite = usable(bp) && usable(Pose{to_b2(pl.center), pl.angle}) && std::isfinite(pl.half.x) &&
+                        std::isfinite(pl.half.y);
+    if (!finite) {
+      e.version = tv;
+      if (e.fixture) return;  // keep the last good shape
+      e.dirty = true;  // none yet: try again when the transform is sane
+      return;
+    }
+    if (want < 0 && (body->GetPosition() != bp.p || body->GetAngle() != bp.angle)) body->SetTransform(bp.p, bp.angle);
     const b2Rot inv(-bp.angle);
     const b2Vec2 center = b2Mul(inv, to_b2(pl.center) - bp.p);
     const b2Vec2 half(std::max(pl.half.x, kMinHalf), std::max(pl.half.y, kMinHalf));
@@ -295,6 +303,8 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       const std::uint64_t tv = o.transform_version();
       if (tv != e.written_version) {  // moved by code: a teleport
         const Pose pose = pose_of(o);
+        e.written_version = tv;
+        if (!usable(pose)) continue;
         e.body->SetTransform(pose.p, pose.angle);
         e.body->SetAwake(true);
         e.written_version = tv;
