@@ -7,6 +7,7 @@
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/render/screen.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -53,16 +54,8 @@ class CameraOnContact : public Component {
   void on_trigger_enter(Collider2D*) override { world().create_object("LateCamera")->add_component<Camera>(); }
 };
 
-// Stands in for the rendering layer's sprites.
-class FakeSprite : public Asset {
-  LANTERN_TYPE(FakeSprite, Asset)
- public:
-  Vec2 pixels;
-};
-
 }  // namespace
 
-LANTERN_REGISTER_AS(FakeSprite, "UiTestFakeSprite") {}
 LANTERN_REGISTER_AS(PointerLog, "UiTestPointerLog") {}
 LANTERN_REGISTER_AS(CameraOnContact, "UiTestCameraOnContact") {}
 
@@ -365,19 +358,13 @@ TEST_F(UiFixture, DropdownAndInputField) {
 
 TEST_F(UiFixture, NativeSizeComesFromTheSprite) {
   Image* img = element("Icon", canvas, {640, 360}, {10, 10});
-  auto sprite = std::make_shared<FakeSprite>();
-  sprite->pixels = {64, 32};
-  img->set_sprite(sprite);
-  img->set_native_size();  // no size source yet: left as it is
+  img->set_native_size();  // no sprite: left as it is
   EXPECT_EQ(img->rect_transform()->size(), (Vec2{10, 10}));
-  Image::set_sprite_size_source([](const Asset& a, Vec2& size) {
-    auto* s = dynamic_cast<const FakeSprite*>(&a);
-    if (s) size = s->pixels;
-    return s != nullptr;
-  });
+  auto sprite = std::make_shared<Sprite>();
+  sprite->rectSize = {64, 32};
+  img->set_sprite(sprite);
   img->rect_transform()->set_anchors({0, 0}, {1, 1});  // stretched: native size closes the anchors
   img->set_native_size();
-  Image::set_sprite_size_source(nullptr);
   EXPECT_EQ(img->rect_transform()->size(), (Vec2{64, 32}));
   EXPECT_EQ(img->rect_transform()->anchor_max(), (Vec2{0, 0}));
 }
