@@ -38,7 +38,7 @@ GameProgressManager* GameProgressManager::Manager() {
   if (auto* m = _Manager.get()) return m;
   World* world = World::current();
   if (!world) return nullptr;
-  auto* found = world->find_object_of_type<GameProgressManager>(true);
+  auto* found = world->find_object_of_type<GameProgressManager>();
   if (!found) found = world->create_object("GameProgressManager")->add_component<GameProgressManager>();
   _Manager.reset(found);
   return found;
@@ -117,9 +117,12 @@ bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData>
 
 bool GameProgressManager::write_autosave() {
   auto* controller = MainGameController::Instance();
-  Settings::global().set_string("LastFileName" + (controller ? controller->GetPerfixSave() : std::string()),
-                                autosavefilename);
-  Settings::global().save();
+  const std::string key = "LastFileName" + (controller ? controller->GetPerfixSave() : std::string());
+  // Kept on disk at once (it says which file to resume), but only when it changes.
+  if (!Settings::global().has_key(key) || Settings::global().get_string(key) != autosavefilename) {
+    Settings::global().set_string(key, autosavefilename);
+    Settings::global().save();
+  }
   const auto& record = ProgressData();
   if (auto scene = core_links().scenes->current_scene_id()) record->LastScene = *scene;
   std::string error;
