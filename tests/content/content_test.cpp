@@ -281,6 +281,7 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
 TEST(Content, CheckRunsTheAssetsOwnConsistencyChecks) {
   Quiet q;
   ContentDir dir;
+  dir.write("scenes/Main.json", R"({"objects": []})");
   dir.write("Resources/AnimControllers/Hero.json",
             R"({"type": "AnimationSet", "states": [{"name": "Idle", "transitions": [{"to": "Run", "hasExitTime": true}]}]})");
   auto r = check_content(dir.root);
