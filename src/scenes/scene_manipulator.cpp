@@ -255,7 +255,9 @@ Routine SceneManipulator::LoadingAddressable(int scene) {
   _currentSceneReference = GetSceneReferenceByIdScene(scene);
   show_percent(99);
   op->allow_scene_activation = true;
-  co_await until([op] { return op->done; });
+  // Plain pointers in awaited lambdas: g++ 12 mishandles owning captures there.
+  const SceneLoadOperation* loading = op.get();
+  co_await until([loading] { return loading->done; });
   if (!op->scene) {
     abandon_switch(scene, op->error.c_str());
     co_return;
@@ -296,7 +298,8 @@ Routine SceneManipulator::LoadingMobile(int scene) {
       if (!answer || *answer != ConfirmationDialogResult::Accepted)
         log::info(">>> Google Play -> Request status: {0}, err: {1}", to_string(pack->Status()),
                   to_string(pack->Error()));
-      co_await until([pack] { return pack->Status() != AssetDeliveryStatus::WaitingForWifi; });
+      const AssetPackRequest* waiting = pack.get();
+      co_await until([waiting] { return waiting->Status() != AssetDeliveryStatus::WaitingForWifi; });
     }
     co_await seconds(0.25);
     p = p + (50 - p) * 20 / 100;
