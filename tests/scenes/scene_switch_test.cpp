@@ -67,6 +67,20 @@ TEST_F(Switch, TheFastRequestDoesNotWaitAndTheSecondRequestOfAFrameChangesNothin
   EXPECT_EQ(m->Last(), -1);
 }
 
+TEST_F(Switch, ADroppedDeveloperJumpDoesNotSkipTheRunningSwitchsFade) {
+  m->LoadFromScene(1);
+  m->LoadDevScene(2, 0);
+  EXPECT_FALSE(m->IsReady);
+  EXPECT_FALSE(m->_autoStart);
+  EXPECT_EQ(m->Last(), -1);
+  EXPECT_EQ(m->Next(), 1);
+  world.run_frames(20);
+  EXPECT_TRUE(loaded("MenuMarker"));  // still waiting for the fade
+  m->EnableSwitching();
+  run_switch();
+  EXPECT_TRUE(loaded("L1Marker"));
+}
+
 TEST_F(Switch, LoadingASaveThroughTheGameStateSetsLastSceneToMinusOne) {
   m->LoadFromSceneAutoStartFast(1);
   run_switch();
@@ -123,7 +137,7 @@ TEST_F(Switch, TheEditorPathLoadsFromTheCatalogueAndDoesNotHang) {
   EXPECT_TRUE(loaded("L1Marker"));
 }
 
-TEST_F(Switch, AssetPackPathDownloadsBelowFiftyThenSettlesAtNinetySixAndEndsAtAHundred) {
+TEST_F(Switch, AssetPackPathDownloadsBelowFiftyThenLoadsTheBundleAndEndsAtAHundred) {
   state->IsAds = true;
   Settings::global().set_float("AssetDelivery.DownloadSeconds", 3);
   m->LoadFromSceneAutoStartFast(3);
@@ -153,6 +167,22 @@ TEST_F(Switch, AssetPackPathDownloadsBelowFiftyThenSettlesAtNinetySixAndEndsAtAH
   EXPECT_EQ(loading->percent, 100);
   EXPECT_EQ(ads.charged, std::vector<int>{3});
   EXPECT_EQ(m->Current(), 3);
+}
+
+TEST_F(Switch, TheBundlePhaseSettlesAtNinetySixWhileTheSceneIsStillLoading) {
+  m->LoadFromSceneAutoStartFast(3);
+  for (int i = 0; i < 2000 && !logged("Warning: >>> Google Play -> Get Ready Before load"); ++i) world.step();
+  ASSERT_TRUE(m->Loading.running());
+  world.remove_system(content.get());  // the scene load stands still
+  world.run_seconds(0.3);
+  EXPECT_GE(loading->percent, 60);
+  world.run_seconds(6);
+  EXPECT_EQ(loading->percent, 96);
+  EXPECT_FALSE(loaded("P3Marker"));
+  world.add_system(content.get());
+  run_switch();
+  EXPECT_TRUE(loaded("P3Marker"));
+  EXPECT_EQ(loading->percent, 100);
 }
 
 TEST_F(Switch, WaitingForWifiAsksForTheMobileNetworkAndLogsARefusal) {
