@@ -166,7 +166,8 @@ void SceneManipulator::ResetLoading(int scene) {
 }
 
 void SceneManipulator::end_switch() {
-  if (!Loading.entry()) return;
+  // While starting, the routine may end before its handle is kept.
+  if (!Loading.entry() && !starting_) return;
   IsReady = false;
   RoutineHandle running = std::exchange(Loading, RoutineHandle());
   stop_routine(running);

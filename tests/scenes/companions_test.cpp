@@ -22,7 +22,7 @@ TEST_F(Companions, TheLevelListOffersPlayableScenesAndLoadsTheChosenOneWithAFres
   ASSERT_EQ(list->sceneList, m->sceneList);
   std::vector<std::string> texts;
   for (const auto& opt : dropdown->options()) texts.push_back(opt.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"L1", "L2", "P3", "E4", "M5"}));  // id 0 is skipped
+  EXPECT_EQ(texts, (std::vector<std::string>{"L1", "L2", "P3", "E4", "M5", "N6"}));  // id 0 is skipped
   EXPECT_EQ(dropdown->value(), -1);
 
   // Nothing chosen: nothing happens (the record is kept, no switch starts).

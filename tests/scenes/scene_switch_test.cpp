@@ -238,6 +238,20 @@ TEST_F(Switch, AMissingOrEmptyPackEndsTheSwitchWithoutChargingAndKeepsTheSceneSh
   EXPECT_TRUE(loaded("L1Marker"));
 }
 
+TEST_F(Switch, AnEntryWithoutAnAddressableSceneEndsTheSwitchAtOnce) {
+  state->IsAds = true;
+  m->LoadFromSceneAutoStartFast(6);
+  EXPECT_TRUE(logged("Warning: SceneManipulator: scene 6 was not loaded (its entry names no addressable scene); scene -1 goes on"));
+  EXPECT_FALSE(m->Loading.running());
+  EXPECT_FALSE(m->IsReady);
+  EXPECT_FALSE(m->_autoStart);
+  EXPECT_EQ(m->Current(), -1);
+  EXPECT_TRUE(ads.charged.empty());
+  m->LoadFromSceneAutoStartFast(1);
+  run_switch();
+  EXPECT_TRUE(loaded("L1Marker"));
+}
+
 TEST_F(Switch, ThePackNameCannotLeaveThePacksFolder) {
   AssetDeliveryError e = AssetDeliveryError::NoError;
   EXPECT_FALSE(AssetDelivery::of(world).open_pack("../scenes", &e));

@@ -1,6 +1,7 @@
 #pragma once
 // A content tree with a scene list (ids 0..2 from the catalogue, 3 from an
-// asset pack, 4 an empty pack, 5 a pack that does not exist), a persistent
+// asset pack, 4 an empty pack, 5 a pack that does not exist, 6 an
+// addressable entry without a scene), a persistent
 // scene manipulator with a loading screen, a captured log and the switch's
 // channels recorded in order.
 #include <gtest/gtest.h>
@@ -62,9 +63,10 @@ class ScenesFixture : public ::testing::Test {
     entry("P3", 3, R"("sceneBundleName": "P3", "prevScene": 2)");
     entry("E4", 4, R"("sceneBundleName": "Empty")");
     entry("M5", 5, R"("sceneBundleName": "Missing")");
+    entry("N6", 6, R"("isLoadFromAdressabel": true)");
     dir.write("Resources/Scenes/List.json", R"({"type": "SceneList", "scenes": [{"asset": "Scenes/Menu"},
       {"asset": "Scenes/L1"}, {"asset": "Scenes/L2"}, {"asset": "Scenes/P3"}, {"asset": "Scenes/E4"},
-      {"asset": "Scenes/M5"}]})");
+      {"asset": "Scenes/M5"}, {"asset": "Scenes/N6"}]})");
 
     std::string why;
     content = Content::open(dir.root, &why);
