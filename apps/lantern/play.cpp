@@ -7,6 +7,7 @@
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
+#include "platform/services/application.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -86,6 +87,7 @@ int run_play(const Parsed& p) {
   log::open_file(files::data_folder());
   Settings::reset_global(files::data_folder() / "settings.json");
 
+  application::reset_quit();
   world.time().set_fixed_delta_time(fixed_step);
   content->attach(world);
   Content::set_current(content.get());
@@ -128,6 +130,7 @@ int run_play(const Parsed& p) {
     }
     if (player && player->done()) break;
     world.step();
+    if (application::quit_requested()) break;  // the game's own exit
   }
   if (player && !player->failures().empty()) rc = 1;
   Settings::global().save();

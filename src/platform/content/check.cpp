@@ -50,7 +50,10 @@ CheckResult check_content(const fs::path& dir) {
   GameObject* holder = world.create_object("check", &scratch);
   holder->set_active(false);
 
-  for (auto& file : json_files_under(content->root(), "scenes")) {
+  // Scenes of the store's asset packs are scene files too.
+  std::vector<std::string> scene_files = json_files_under(content->root(), "scenes");
+  for (auto& file : json_files_under(content->root(), "AssetPacks")) scene_files.push_back(file);
+  for (auto& file : scene_files) {
     ++r.files;
     auto doc = read_json_file(content->root(), file, problems);
     if (!doc) continue;
