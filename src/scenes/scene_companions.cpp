@@ -65,7 +65,7 @@ void DropDownLevelList::awake() {
 void DropDownLevelList::start() {
   Dropdown* list = dropdown.get();
   if (!list) return;
-  list->ClearOptions();
+  list->clear_options();
   levels_.clear();
   std::vector<std::string> texts;
   if (sceneList)
