@@ -7,6 +7,7 @@
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
+#include "platform/services/application.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
@@ -95,6 +96,7 @@ int run_play(const Parsed& p) {
   log::open_file(files::data_folder());
   Settings::reset_global(files::data_folder() / "settings.json");
 
+  application::reset_quit();
   world.time().set_fixed_delta_time(fixed_step);
   content->attach(world);
   Content::set_current(content.get());
@@ -157,6 +159,7 @@ int run_play(const Parsed& p) {
     }
     if (player && player->done()) break;
     world.step();
+    if (application::quit_requested()) break;  // the game's own exit
   }
   if (player && !player->failures().empty()) rc = 1;
   if (window && p.has("screenshot")) {
