@@ -178,7 +178,7 @@ TEST(DrawListTest, ExposureLinesAndTheUiOnTop) {
   label->set_text("Дверь");
   auto* dd = s.element<Dropdown>(canvas, "Choice", {640, 300}, {200, 40});
   dd->add_options(std::vector<std::string>{"One", "Two"});
-  dd->Show();
+  dd->show();
 
   FrameDraw f = s.frame();
   EXPECT_FLOAT_EQ(f.world.exposure_gain, 2);
@@ -334,7 +334,7 @@ TEST(SdlRendererTest, SelectedInputFieldsShowACaretAfterTheirText) {
   field->set_text("Anna");
   EXPECT_TRUE(std::none_of(s.frame().ui.begin(), s.frame().ui.end(), [](const UiDraw& u) { return u.kind == UiDraw::Caret; }))
       << "no caret until the field is selected";
-  field->Select();
+  field->select();
   const FrameDraw f = s.frame();
   ASSERT_FALSE(f.ui.empty());
   EXPECT_EQ(f.ui.back().kind, UiDraw::Caret);

@@ -44,7 +44,7 @@ TEST(SdlWindowTest, InputDropDownListsScreenSizeAndQuit) {
     rt->set_anchored_position(Vec2{640, 300} - Vec2{640, 360});
     auto* dd = o->add_component<Dropdown>();
     dd->add_options(std::vector<std::string>{"One", "Two"});
-    dd->Show();
+    dd->show();
 
     std::string why;
     auto win = SdlWindow::open(w, &why);

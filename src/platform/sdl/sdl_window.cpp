@@ -218,7 +218,7 @@ bool SdlWindow::tap_open_list(int button, bool down, float window_x, float windo
   if (pressed < 0) return false;
   if (hit.dropdown && hit.index == pressed) {
     hit.dropdown->set_value(hit.index);
-    hit.dropdown->Hide();
+    hit.dropdown->hide();
   }
   return true;
 }
