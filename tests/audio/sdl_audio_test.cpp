@@ -48,6 +48,12 @@ void write_wav(const std::filesystem::path& p, std::int16_t amplitude) {
   }
 }
 
+// SDL's sound reaches for a desktop's session bus where one is named; these
+// tests need none (and the bus library keeps memory to the end).
+void no_desktop() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) ::unsetenv(v);
+}
+
 // Sets an environment variable for the life of the object.
 struct Env {
   std::string name;
@@ -64,6 +70,7 @@ TEST(SdlAudioTest, DecibelsBecomeMixerVolumes) {
 }
 
 TEST(SdlAudioTest, ChannelsFollowSourcesThroughMixerGroupsPauseAndStop) {
+  no_desktop();
   Env driver("SDL_AUDIODRIVER", "dummy");
   ContentDir dir;
   write_wav(dir.root / "beep.wav", 8000);
@@ -114,6 +121,7 @@ TEST(SdlAudioTest, ChannelsFollowSourcesThroughMixerGroupsPauseAndStop) {
 }
 
 TEST(SdlAudioTest, WhatIsHeardIsAsLoudAsTheGainSays) {
+  no_desktop();
   ContentDir dir;
   write_wav(dir.root / "tone.wav", 16000);
   SoundClip clip;

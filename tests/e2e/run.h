@@ -24,4 +24,8 @@ inline RunResult run_command(const std::string& line) {
   return r;
 }
 
-inline RunResult run_lantern(const std::string& args) { return run_command(std::string(LANTERN_BIN) + " " + args); }
+// The binary on the null back-end, even where the developer's desktop names a
+// display (window runs name their own in run_command).
+inline RunResult run_lantern(const std::string& args) {
+  return run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(LANTERN_BIN) + " " + args);
+}

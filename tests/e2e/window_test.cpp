@@ -128,11 +128,12 @@ TEST(Window, ScreenshotUnderXvfb) {
 TEST(Window, ScreenshotOnSdlsDummyVideoAndHeadless) {
   {
     SCOPED_TRACE("dummy video driver");
-    play_and_look("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ", "", "(window)");
+    play_and_look("env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ",
+                  "", "(window)");
   }
   {
     SCOPED_TRACE("headless, drawn off screen");
-    play_and_look("env SDL_VIDEODRIVER=dummy ", "--headless", "(headless)");
+    play_and_look("env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS ", "--headless", "(headless)");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/engine/game_object.h"
@@ -31,6 +32,8 @@ void push_button(Uint32 type, int x, int y) {
 }  // namespace
 
 TEST(SdlWindowTest, InputDropDownListsScreenSizeAndQuit) {
+  // A desktop's display would bring in its session bus; the dummy driver needs none.
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) ::unsetenv(v);
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
@@ -71,6 +74,24 @@ TEST(SdlWindowTest, InputDropDownListsScreenSizeAndQuit) {
     // The screen reports what the window's drawing area really is.
     EXPECT_EQ(Screen::main().width(), 800);
     EXPECT_EQ(Screen::main().height(), 600);
+
+    Screen::main().set_full_screen(true);
+    w.step();
+    EXPECT_TRUE(Screen::main().full_screen());
+    EXPECT_NE(Screen::main().width(), 800) << "full screen takes the display's size";
+    Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+    w.step();
+    EXPECT_EQ(Screen::main().width(), 1280);
+    EXPECT_EQ(Screen::main().height(), 720);
+
+    // A real clock: frames are paced to the target frame rate.
+    w.time().set_target_frame_rate(60);
+    w.step();
+    const auto before = std::chrono::steady_clock::now();
+    const double game_before = w.time().unscaled_time();
+    for (int i = 0; i < 6; ++i) w.step();
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 5.5 / 60);
+    EXPECT_GE(w.time().unscaled_time() - game_before, 5.5 / 60);
 
     EXPECT_FALSE(win->quit_requested());
     SDL_Event quit{};

@@ -46,7 +46,7 @@ SdlAudioOutput::~SdlAudioOutput() {
   for (auto& [src, p] : playing_) halt(p);
   Mix_HaltChannel(-1);
   for (auto& [path, c] : chunks_)
-    if (c) Mix_FreeChunk(c);
+    if (c.chunk) Mix_FreeChunk(c.chunk);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -59,11 +59,27 @@ int SdlAudioOutput::channel_of(const void* source) const {
 
 Mix_Chunk* SdlAudioOutput::chunk(const SoundClip& clip) {
   const std::string path = clip.file_path();
-  if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+  if (auto it = chunks_.find(path); it != chunks_.end()) {
+    it->second.used = renders_;
+    return it->second.chunk;
+  }
   Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
   if (!c) log::warning("Sound {0} could not be loaded: {1}", path.empty() ? clip.name() : path, Mix_GetError());
-  chunks_[path] = c;
+  chunks_[path] = {c, renders_};
   return c;
+}
+
+// Sounds are decoded whole; those not heard for a while give their memory back.
+void SdlAudioOutput::let_go_of_unheard() {
+  constexpr unsigned kUnheard = 3600;  // renders: a minute at 60 frames a second
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    if (it->second.chunk && renders_ - it->second.used > kUnheard) {
+      Mix_FreeChunk(it->second.chunk);
+      it = chunks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 int SdlAudioOutput::take_channel() {
@@ -120,6 +136,7 @@ bool SdlAudioOutput::start(Playing& p, Mix_Chunk* c, const Voice& v) {
 }
 
 void SdlAudioOutput::render(const std::vector<Voice>& voices, float seconds) {
+  if (++renders_ % 600 == 0) let_go_of_unheard();
   std::set<const void*> seen;
   for (const Voice& v : voices) {
     if (!v.clip || !v.source) continue;

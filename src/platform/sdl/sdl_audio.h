@@ -43,7 +43,13 @@ class SdlAudioOutput : public AudioOutput {
   int take_channel();
 
   std::map<const void*, Playing> playing_;
-  std::map<std::string, Mix_Chunk*> chunks_;  // by file; null: could not be loaded
+  struct Loaded {
+    Mix_Chunk* chunk = nullptr;  // null: could not be loaded (kept, so it is said once)
+    unsigned used = 0;           // the render it was last heard in
+  };
+  void let_go_of_unheard();
+  std::map<std::string, Loaded> chunks_;  // by file
+  unsigned renders_ = 0;
   std::vector<int> free_channels_;
   int channels_ = 0;
   int frame_bytes_ = 4, rate_ = 44100;

@@ -37,6 +37,20 @@ void fill_quad(SDL_Renderer* r, const std::array<Vec2, 4>& c, Color color, int h
   SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
 }
 
+// A picture's region (fractions from its bottom left) over four screen corners.
+void textured_quad(SDL_Renderer* r, SDL_Texture* t, const std::array<Vec2, 4>& c, Vec2 uv_min, Vec2 uv_max, Color color,
+                   int height) {
+  const Vec2 uv[4] = {uv_min, {uv_max.x, uv_min.y}, uv_max, {uv_min.x, uv_max.y}};
+  SDL_Vertex v[4];
+  for (std::size_t i = 0; i < 4; ++i) v[i] = {at(c[i], height), sdl(color), {uv[i].x, 1 - uv[i].y}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r, t, v, 4, idx, 6);
+}
+
+Color lerp(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
 std::array<Vec2, 4> corners(const ScreenRect& r) {
   return {r.min, {r.max().x, r.min.y}, r.max(), {r.min.x, r.max().y}};
 }
@@ -211,11 +225,11 @@ void SdlRenderer::draw_sprite(const SpriteDraw& s, int height) {
   SDL_Texture* t = s.missing ? nullptr : picture(s.picture);
   if (!t) {
     // A picture that fails to load draws as the box too.
-    std::array<Vec2, 4> c = s.corners;
+    const std::array<Vec2, 4>& c = s.corners;
     fill_quad(r_, c, mul({0.75f, 0.2f, 0.75f, 1}, s.color), height);
     SDL_SetRenderDrawColor(r_, 40, 0, 40, byte(s.color.a));
-    for (int i = 0; i < 4; ++i) {
-      const SDL_FPoint a = at(c[static_cast<std::size_t>(i)], height), b = at(c[static_cast<std::size_t>((i + 1) % 4)], height);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const SDL_FPoint a = at(c[i], height), b = at(c[(i + 1) % 4], height);
       SDL_RenderDrawLineF(r_, a.x, a.y, b.x, b.y);
     }
     Vec2 lo = c[0], hi = c[0];
@@ -226,21 +240,12 @@ void SdlRenderer::draw_sprite(const SpriteDraw& s, int height) {
     draw_label(s.label, {lo, hi - lo}, {1, 1, 1, s.color.a}, 14, true, height);
     return;
   }
-  const Vec2 uv[4] = {{s.uv_min.x, s.uv_min.y}, {s.uv_max.x, s.uv_min.y}, {s.uv_max.x, s.uv_max.y}, {s.uv_min.x, s.uv_max.y}};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i)
-    v[i] = {at(s.corners[static_cast<std::size_t>(i)], height), sdl(s.color), {uv[i].x, 1 - uv[i].y}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+  textured_quad(r_, t, s.corners, s.uv_min, s.uv_max, s.color, height);
 }
 
 void SdlRenderer::draw_line(const LineDraw& l, int height) {
   float total = 0;
   for (std::size_t i = 1; i < l.points.size(); ++i) total += distance(l.points[i - 1], l.points[i]);
-  auto lerp_color = [&](float t) {
-    return Color{l.start_color.r + (l.end_color.r - l.start_color.r) * t, l.start_color.g + (l.end_color.g - l.start_color.g) * t,
-                 l.start_color.b + (l.end_color.b - l.start_color.b) * t, l.start_color.a + (l.end_color.a - l.start_color.a) * t};
-  };
   float done = 0;
   for (std::size_t i = 1; i < l.points.size(); ++i) {
     const Vec2 a = l.points[i - 1], b = l.points[i];
@@ -251,7 +256,7 @@ void SdlRenderer::draw_line(const LineDraw& l, int height) {
     const Vec2 n{-(b.y - a.y) / len, (b.x - a.x) / len};
     const float w0 = std::max(1.0f, l.start_width + (l.end_width - l.start_width) * t0) * 0.5f;
     const float w1 = std::max(1.0f, l.start_width + (l.end_width - l.start_width) * t1) * 0.5f;
-    const SDL_Color c0 = sdl(lerp_color(t0)), c1 = sdl(lerp_color(t1));
+    const SDL_Color c0 = sdl(lerp(l.start_color, l.end_color, t0)), c1 = sdl(lerp(l.start_color, l.end_color, t1));
     SDL_Vertex v[4] = {{at(a + n * w0, height), c0, {0, 0}},
                        {at(b + n * w1, height), c1, {0, 0}},
                        {at(b - n * w1, height), c1, {0, 0}},
@@ -296,12 +301,7 @@ void SdlRenderer::draw_ui(const UiDraw& u, int height) {
         draw_missing(u.rect, u.picture, u.color, height);
         return;
       }
-      const auto c = corners(u.rect);
-      const Vec2 uv[4] = {{u.uv_min.x, u.uv_min.y}, {u.uv_max.x, u.uv_min.y}, {u.uv_max.x, u.uv_max.y}, {u.uv_min.x, u.uv_max.y}};
-      SDL_Vertex v[4];
-      for (int i = 0; i < 4; ++i) v[i] = {at(c[static_cast<std::size_t>(i)], height), sdl(u.color), {uv[i].x, 1 - uv[i].y}};
-      const int idx[6] = {0, 1, 2, 0, 2, 3};
-      SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+      textured_quad(r_, t, corners(u.rect), u.uv_min, u.uv_max, u.color, height);
       return;
     }
     case UiDraw::Label:
