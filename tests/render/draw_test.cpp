@@ -352,3 +352,18 @@ TEST(SdlRendererTest, SelectedInputFieldsShowACaretAfterTheirText) {
   EXPECT_GT(caret_x, 460) << "after four letters";
   EXPECT_LT(caret_x, 560);
 }
+
+TEST(SdlRendererTest, TheWorldStaysInsideTheCamerasViewport) {
+  ContentDir dir;
+  write_png(dir.root / "white.png", 255, 255, 255, 255);
+  Scene2D s;
+  Camera::main(s.w)->set_viewport({0.5f, 0}, {0.5f, 1});  // the right half: x 640..1280
+  // 640 pixels for 10 units of width... the view keeps the height: 72 pixels a unit.
+  SpriteRenderer* wide = s.put("Wide", {0, 0, 0}, 0, {1, 0, 0, 1}, (dir.root / "white.png").string());
+  wide->game_object()->set_local_scale({20, 1, 1});
+  Offscreen o;
+  o.draw(s.w);
+  EXPECT_TRUE(is_rgb(o.at(300, 360), 0, 0, 0)) << "left of the viewport: no background, no sprite";
+  EXPECT_TRUE(is_rgb(o.at(700, 360), 255, 0, 0));
+  EXPECT_TRUE(is_rgb(o.at(700, 600), 0, 0, 128)) << "the background fills the viewport";
+}

@@ -194,13 +194,15 @@ void SdlRenderer::draw_world(const FrameDraw& f) {
   SDL_RenderSetClipRect(r_, nullptr);
   const Color bg = f.world.background;
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
+  SDL_Rect vp;  // the camera's background only inside its viewport
+  if (!to_pixels(f.world.viewport, f.height, vp)) return;
+  SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+  SDL_RenderFillRect(r_, &vp);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   for (const WorldItem& item : f.world.items) {
     if (item.is_line) {
-      SDL_Rect vp;
-      if (!to_pixels(f.world.viewport, f.height, vp)) continue;
       SDL_RenderSetClipRect(r_, &vp);
       draw_line(item.line, f.height);
       continue;

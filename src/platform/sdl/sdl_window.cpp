@@ -57,6 +57,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(World& w, std::string* why) {
     return nullptr;
   }
   std::unique_ptr<SdlWindow> out(new SdlWindow(w));
+  out->video_ = true;
   Screen& screen = Screen::main();
   out->window_ = SDL_CreateWindow("Lantern", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width(),
                                   screen.height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -115,10 +116,8 @@ SdlWindow::~SdlWindow() {
   if (cursor_) SDL_FreeCursor(cursor_);
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
   if (offscreen_) SDL_FreeSurface(offscreen_);
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void SdlWindow::read_display() {

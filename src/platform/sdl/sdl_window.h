@@ -61,6 +61,7 @@ class SdlWindow : public WorldSystem {
   SDL_Cursor* cursor_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlInputFeed> input_;
+  bool video_ = false;  // this back-end started SDL's video
   bool sound_ = false;
   bool quit_ = false;
   unsigned screen_version_ = 0;
