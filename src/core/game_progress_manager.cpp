@@ -116,17 +116,16 @@ bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData>
 }
 
 bool GameProgressManager::write_autosave() {
-  auto* controller = MainGameController::Instance();
-  Settings::global().set_string("LastFileName" + (controller ? controller->GetPerfixSave() : std::string()),
-                                autosavefilename);
-  Settings::global().save();
   const auto& record = ProgressData();
   if (auto scene = core_links().scenes->current_scene_id()) record->LastScene = *scene;
   std::string error;
   if (!SaveManager::Save(*record, autosavefilename, &error)) {
+    // The resume point keeps naming the last file that was written whole.
     log::error("AutoSave: {0}", error);
     return false;
   }
+  Settings::global().set_string(MainGameController::slot_key("LastFileName"), autosavefilename);
+  Settings::global().save();
   _LastProgressData = record;
   return true;
 }
