@@ -1,0 +1,18 @@
+#include "progress/progress_links.h"
+
+namespace lantern {
+namespace {
+MenuScenes no_scenes;
+PlayerCharacter no_character;
+ProgressAnalytics no_analytics;
+StateAnimation no_animation;
+}  // namespace
+
+ProgressLinks& progress_links() {
+  static ProgressLinks links{&no_scenes, &no_character, &no_analytics, &no_animation};
+  return links;
+}
+
+void reset_progress_links() { progress_links() = ProgressLinks{&no_scenes, &no_character, &no_analytics, &no_animation}; }
+
+}  // namespace lantern
