@@ -88,9 +88,12 @@ class SlotsFixture : public ::testing::Test {
     world = std::make_unique<World>();
     menu = &world->create_scene("Menu", 0);
     world->set_active_scene(*menu);
+    if (!with_controller()) return;
     auto* c = world->create_object("Main", menu)->add_component<MainGameController>();
     c->perfixSlotName = "_p";
   }
+  // Content that brings its own controller says no.
+  virtual bool with_controller() const { return true; }
   void TearDown() override {
     world.reset();
     MainGameController::_instance.reset();
