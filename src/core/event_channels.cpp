@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/content/content.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -90,6 +91,12 @@ EventInstance::FolderLoader& folder_loader() {
   static EventInstance::FolderLoader loader;
   return loader;
 }
+
+std::vector<std::shared_ptr<Asset>> load_folder(std::string_view folder) {
+  if (folder_loader()) return folder_loader()(folder);
+  if (Content* content = Content::current()) return content->load_all(std::string(folder));
+  return {};
+}
 }  // namespace
 
 LANTERN_REGISTER(EventInstance) {
@@ -121,8 +128,7 @@ void EventInstance::InitializeGameEvents() {
   if (isInit) return;
   isInit = true;
   _gameEvents.clear();
-  if (!folder_loader()) return;
-  for (const std::shared_ptr<Asset>& asset : folder_loader()("Events")) {
+  for (const std::shared_ptr<Asset>& asset : load_folder("Events")) {
     auto channel = std::dynamic_pointer_cast<GameEvent>(asset);
     if (!channel) continue;  // the folder may hold other kinds of asset
     if (_gameEvents.contains(channel->name())) {

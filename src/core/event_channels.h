@@ -114,8 +114,8 @@ class EventInstance : public Component {
 
   void awake() override;
 
-  // Where resource folders come from: the content layer installs its
-  // loader (assets in load order). Until one is installed, folders are empty.
+  // Resource folders come from the running game's content; a loader set
+  // here (assets in load order) takes its place, as tests do. Null goes back.
   using FolderLoader = std::function<std::vector<std::shared_ptr<Asset>>(std::string_view folder)>;
   static void set_folder_loader(FolderLoader loader);
   // Forgets the registry and its registered component, as at process start.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <random>
 
-#include "core/collider_owner.h"
 #include "core/event_channels.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/physics/collider2d.h"
 #include "platform/services/device_clock.h"
 #include "platform/services/device_platform.h"
 #include "platform/store/log.h"
@@ -107,7 +107,7 @@ LANTERN_REGISTER(TriggerEvents) {
 
 void TriggerEvents::raise_if_target(Event& e, Collider2D* other) {
   const GameObject* target = _Target.get();
-  const GameObject* contact = collider_owner(other);
+  const GameObject* contact = other ? other->game_object() : nullptr;
   if (target && contact && contact->name() == target->name()) e.invoke();
 }
 

@@ -38,7 +38,7 @@ GameProgressManager* GameProgressManager::Manager() {
   if (auto* m = _Manager.get()) return m;
   World* world = World::current();
   if (!world) return nullptr;
-  auto* found = world->find_object_of_type<GameProgressManager>(true);
+  auto* found = world->find_object_of_type<GameProgressManager>();
   if (!found) found = world->create_object("GameProgressManager")->add_component<GameProgressManager>();
   _Manager.reset(found);
   return found;
@@ -124,8 +124,12 @@ bool GameProgressManager::write_autosave() {
     log::error("AutoSave: {0}", error);
     return false;
   }
-  Settings::global().set_string(MainGameController::slot_key("LastFileName"), autosavefilename);
-  Settings::global().save();
+  const std::string key = MainGameController::slot_key("LastFileName");
+  // Kept on disk at once (it says which file to resume), but only when it changes.
+  if (!Settings::global().has_key(key) || Settings::global().get_string(key) != autosavefilename) {
+    Settings::global().set_string(key, autosavefilename);
+    Settings::global().save();
+  }
   _LastProgressData = record;
   return true;
 }

@@ -37,7 +37,7 @@ MainGameController* MainGameController::Instance() {
   if (auto* c = _instance.get()) return c;
   World* world = World::current();
   if (!world) return nullptr;
-  auto* found = world->find_object_of_type<MainGameController>(true);
+  auto* found = world->find_object_of_type<MainGameController>();
   _instance.reset(found);
   return found;
 }

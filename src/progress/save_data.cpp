@@ -135,14 +135,6 @@ void StateMap::clear() {
   ++version_;
 }
 
-std::vector<const StateMap::Entry*> StateMap::entries() const {
-  std::vector<const Entry*> out;
-  out.reserve(size());
-  for (auto& s : slots_)
-    if (s.used) out.push_back(&s.entry);
-  return out;
-}
-
 void StateMap::restore_state(int version, int hash_size, bool has_pairs) {
   version_ = version;
   const long long n = static_cast<long long>(slots_.size());
@@ -155,9 +147,8 @@ void StateMap::restore_state(int version, int hash_size, bool has_pairs) {
 
 bool StateMap::operator==(const StateMap& o) const {
   if (size() != o.size()) return false;
-  auto a = entries(), b = o.entries();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i]->key != b[i]->key || a[i]->value != b[i]->value) return false;
+  for (auto a = begin(), b = o.begin(); a != end(); ++a, ++b)
+    if (a->key != b->key || a->value != b->value) return false;
   return true;
 }
 
@@ -230,8 +221,8 @@ std::string SceneSaveData::ToString() const {
   if (!ObjectStates) return s + "null";
   s += "{";
   bool first = true;
-  for (auto* e : ObjectStates->entries()) {
-    s += (first ? "" : ", ") + e->key + ": " + text_or_null(e->value);
+  for (const auto& e : *ObjectStates) {
+    s += (first ? "" : ", ") + e.key + ": " + text_or_null(e.value);
     first = false;
   }
   return s + "}";

@@ -41,7 +41,32 @@ class StateMap {
   void set(const std::string& key, SaveText value);
   bool remove(std::string_view key);
   void clear();
-  std::vector<const Entry*> entries() const;  // enumeration order
+ private:
+  struct Slot;
+
+ public:
+  // Range-for over the entries in enumeration order.
+  class const_iterator {
+   public:
+    const Entry& operator*() const { return p_->entry; }
+    const Entry* operator->() const { return &p_->entry; }
+    const_iterator& operator++() {
+      ++p_;
+      skip();
+      return *this;
+    }
+    bool operator!=(const const_iterator& o) const { return p_ != o.p_; }
+    bool operator==(const const_iterator& o) const { return p_ == o.p_; }
+
+   private:
+    friend class StateMap;
+    const_iterator(const Slot* p, const Slot* end) : p_(p), end_(end) { skip(); }
+    void skip();
+    const Slot* p_;
+    const Slot* end_;
+  };
+  const_iterator begin() const;
+  const_iterator end() const;
 
   // True once the map has held an entry: such a map keeps its entry list in
   // the file even when it is empty again.
@@ -60,6 +85,7 @@ class StateMap {
     int next_free = -1;
     bool used = false;
   };
+  friend class const_iterator;
   int lookup(std::string_view key) const;
   void rebuild_index(std::size_t buckets);
   std::vector<Slot> slots_;
@@ -71,6 +97,16 @@ class StateMap {
   int hash_size_ = 0;
   int version_ = 0;
 };
+
+inline void StateMap::const_iterator::skip() {
+  while (p_ != end_ && !p_->used) ++p_;
+}
+inline StateMap::const_iterator StateMap::begin() const {
+  return const_iterator(slots_.data(), slots_.data() + slots_.size());
+}
+inline StateMap::const_iterator StateMap::end() const {
+  return const_iterator(slots_.data() + slots_.size(), slots_.data() + slots_.size());
+}
 
 class SceneSaveData;
 

@@ -105,7 +105,7 @@ std::string dump(const GameProgressData& g, int indent) {
       sj["SceneIndex"] = s->SceneIndex;
       if (s->ObjectStates) {
         sj["ObjectStates"] = Json::object();
-        for (auto* e : s->ObjectStates->entries()) sj["ObjectStates"][e->key] = text(e->value);
+        for (const auto& e : *s->ObjectStates) sj["ObjectStates"][e.key] = text(e.value);
       } else {
         sj["ObjectStates"] = nullptr;
       }

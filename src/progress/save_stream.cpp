@@ -636,8 +636,12 @@ class Writer {
       : library_(library), list_name_("System.Collections.Generic.List`1[[SceneSaveData, " + std::string(library) + "]]") {}
 
   std::string run(const Save& root) {
-    out_.reserve(std::size_t{1} << 16);
-    strings_.reserve(1024);
+    std::size_t entries = 64;
+    if (auto* g = dynamic_cast<const GameProgressData*>(&root); g && g->ScenesProgress)
+      for (auto& sc : *g->ScenesProgress)
+        if (sc && sc->ObjectStates) entries += sc->ObjectStates->size();
+    out_.reserve(48 * entries);
+    strings_.reserve(2 * entries);
     u8(kHeader);
     i32(1);
     i32(-1);
@@ -883,18 +887,17 @@ class Writer {
         break;
       case kPairs: {
         auto& m = *static_cast<const StateMap*>(p.p);
-        const auto entries = m.entries();
         u8(kBinaryArray);
         i32(p.id);
         u8(0);
         i32(1);
-        i32(static_cast<std::int32_t>(entries.size()));
+        i32(static_cast<std::int32_t>(m.size()));
         u8(kSystemClass);
         lps(kPairName);
-        for (auto* e : entries) {
+        for (const auto& e : m) {
           class_head(kPair, next_id_++, true, kPairName, {{"key", kString}, {"value", kString}}, [] {});
-          str(e->key);
-          text(e->value);
+          str(e.key);
+          text(e.value);
         }
         break;
       }

@@ -1,6 +1,6 @@
 #pragma once
-// The save-file byte form: the .NET remoting binary object-graph stream
-// ([MS-NRBF]) holding a progress record tree. The reader accepts only the
+// The save-file byte form: the .NET remoting binary object-graph stream (what
+// BinaryFormatter writes) holding a progress record tree. The reader accepts only the
 // record classes and the run-time library's list, dictionary, pair and
 // comparer forms, and refuses anything else (malformed, cut short, other
 // classes) with a message instead of a partial result.

@@ -85,7 +85,7 @@ TEST_F(EventChannels, EveryEventNameHasItsContentAsset) {
   for (int i = 0; i < kEventNameCount; ++i) {
     const std::string name = event_name(static_cast<EventName>(i));
     ASSERT_FALSE(name.empty()) << i;
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(LANTERN_SOURCE_DIR) / "content/demo/Events" / (name + ".json")))
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(LANTERN_SOURCE_DIR) / "content/demo/Resources/Events" / (name + ".json")))
         << name;
   }
   EXPECT_STREQ(event_name(static_cast<EventName>(kEventNameCount)), "");

@@ -1,11 +1,10 @@
 // The generic event components designers place on scene objects.
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "core/collider_owner.h"
 #include "core/event_components.h"
 #include "events_fixture.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/rigidbody2d.h"
 #include "platform/services/device_clock.h"
 #include "platform/services/device_platform.h"
 
@@ -23,7 +22,6 @@ class EventComponents : public EventsFixture {
   void TearDown() override {
     set_device_platform(std::nullopt);
     device_clock::set_today(std::nullopt);
-    set_collider_owner(nullptr);
     EventsFixture::TearDown();
   }
   // Adds a component whose fields `setup` fills before its hooks run.
@@ -156,50 +154,55 @@ TEST_F(EventComponents, SimpleEventsAndClassicEventRaiseTheirEvents) {
   EXPECT_EQ(journal(), (Journal{"simple", "anim", "classic"}));
 }
 
-namespace {
-std::map<const Collider2D*, GameObject*>& colliders() {
-  static std::map<const Collider2D*, GameObject*> m;
-  return m;
-}
-GameObject* owner_of(Collider2D* c) {
-  auto it = colliders().find(c);
-  return it == colliders().end() ? nullptr : it->second;
-}
-}  // namespace
-
 TEST_F(EventComponents, TriggerEventsReactToObjectsNamedLikeTheTarget) {
-  colliders().clear();
-  set_collider_owner(&owner_of);
-  GameObject* target = world.create_object("Player", level);
-  GameObject* namesake = world.create_object("Player", world.create_object("Elsewhere", level));
-  GameObject* stranger = world.create_object("Crate", level);
-  int tokens[3];
-  auto collider = [&](int i, GameObject* o) {
-    auto* c = reinterpret_cast<Collider2D*>(&tokens[i]);  // never dereferenced: only the lookup reads it
-    colliders()[c] = o;
-    return c;
+  world.set_clock(std::make_unique<SimulatedClock>(0.02));  // one physics step a frame
+  // A kinematic walker, moved by code as the character is.
+  auto walker = [&](const std::string& name, Vec3 at) {
+    GameObject* o = world.create_object(name, level);
+    o->set_position(at);
+    o->add_component<BoxCollider2D>()->set_size({1, 1});
+    o->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+    return o;
   };
-  Collider2D* of_target = collider(0, target);
-  Collider2D* of_namesake = collider(1, namesake);
-  Collider2D* of_stranger = collider(2, stranger);
+  GameObject* player = walker("Player", {10, 0, 0});
+  GameObject* namesake = walker("Player", {20, 0, 0});
+  GameObject* crate = walker("Crate", {-10, 0, 0});
+  auto* zone = place<TriggerEvents>(
+      [&](TriggerEvents& te) {
+        te.game_object()->add_component<BoxCollider2D>()->set_trigger(true);
+        te.game_object()->get_component<BoxCollider2D>()->set_size({2, 2});
+        te._Target.reset(player);
+        bind(te._Enter, "enter");
+        bind(te._Stay, "stay");
+        bind(te._Exit, "exit");
+      },
+      "Zone");
+  auto steps = [&](int n) {
+    const auto target = world.time().physics_step_count() + n;
+    while (world.time().physics_step_count() < target) world.step();
+  };
 
-  auto* t = place<TriggerEvents>([&](TriggerEvents& te) {
-    te._Target.reset(target);
-    bind(te._Enter, "enter");
-    bind(te._Stay, "stay");
-    bind(te._Exit, "exit");
-  });
-  t->on_trigger_enter(of_target);
-  t->on_trigger_stay(of_namesake);  // same name is enough
-  t->on_trigger_stay(of_stranger);
-  t->on_trigger_exit(of_target);
-  t->on_trigger_enter(nullptr);
+  crate->set_position({0, 0, 0});
+  steps(2);
+  EXPECT_TRUE(journal().empty());  // contacts with other objects are not heard
+  crate->set_position({-10, 0, 0});
+  player->set_position({0.5f, 0, 0});
+  steps(2);
+  player->set_position({10, 0, 0});
+  steps(1);
   EXPECT_EQ(journal(), (Journal{"enter", "stay", "exit"}));
 
   journal().clear();
-  world.destroy(target);
-  world.step();
-  t->on_trigger_enter(of_namesake);  // no target left: nothing matches
+  namesake->set_position({0, 0, 0});  // the same name is enough
+  steps(1);
+  EXPECT_EQ(journal(), Journal{"enter"});
+
+  world.destroy(player);  // at the end of the frame: its steps still hear the namesake
+  steps(1);
+  journal().clear();
+  steps(1);
+  zone->on_trigger_stay(namesake->get_component<BoxCollider2D>());  // no target left: nothing matches
+  zone->on_trigger_enter(nullptr);
   EXPECT_TRUE(journal().empty());
 }
 

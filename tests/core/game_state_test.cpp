@@ -133,6 +133,7 @@ TEST_F(GameState, GatedAutosaveWritesNothingWhileInputIsOffOrLoading) {
   m->ImmidatlyAutoSave();  // no gate
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(Settings::global().get_string("LastFileName_p"), "AutoSave");
+  EXPECT_EQ(Settings(dir_ / "settings.json").get_string("LastFileName_p"), "AutoSave") << "kept on disk";
   EXPECT_TRUE(logged("Log: SAVE! Level: 3 Last Point: "));
   fs::remove(file);
   m->IsLoading = false;

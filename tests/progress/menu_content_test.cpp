@@ -38,7 +38,7 @@ class DemoMenu : public SlotsFixture {
   void press(const std::string& path) {
     GameObject* o = find(path);
     ASSERT_NE(o, nullptr) << path;
-    o->get_component<Button>()->Press();
+    o->get_component<Button>()->press();
   }
 
   std::unique_ptr<Content> content;

@@ -70,6 +70,11 @@ TEST_F(SaveFiles, NoNameMissingFileAndRefusedFile) {
   put("Broken.save", std::string("\0\1\0\0\0", 5));
   EXPECT_EQ(SaveManager::Load(std::string("Broken"), &error), nullptr);
   EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+  // A file far larger than any save is refused before it is read.
+  put("Huge.save", "");
+  fs::resize_file(dir_ / "Huge.save", std::uintmax_t{300} << 20);
+  EXPECT_EQ(SaveManager::Load(std::string("Huge"), &error), nullptr);
+  EXPECT_NE(error.find("larger than any save file"), std::string::npos) << error;
   // Without a place for the reason it is logged as an error.
   lines_.clear();
   EXPECT_EQ(SaveManager::Load(std::string("Broken")), nullptr);
@@ -107,6 +112,7 @@ TEST_F(SaveFiles, UploadByteFormIsTheFileForm) {
   g.PlayerProgress->Inventory->push_back("Coin");
   ASSERT_TRUE(SaveManager::Save(g, "Up", nullptr));
   EXPECT_EQ(*files::read_all(dir_ / "Up.save"), SaveManager::to_bytes(g));
+  EXPECT_NE(SaveManager::to_bytes(g).find(SaveManager::library_name()), std::string::npos);
   auto r = SaveManager::from_bytes(SaveManager::to_bytes(g));
   ASSERT_TRUE(r);
   EXPECT_TRUE(same_records(r.root.get(), &g));
@@ -133,6 +139,19 @@ TEST(SaveJson, DumpKeepsStoredOrderAndNulls) {
   auto back = save_json::parse(expected, &error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(save_json::dump(*back), expected);
+}
+
+TEST(SaveRecords, TextFormForLogs) {
+  GameProgressData g;
+  g.LastScene = 3;
+  g.PlayerProgress->LastPoint = "P";
+  auto s = std::make_shared<SceneSaveData>(3);
+  s->ObjectStates->set("door", "open");
+  g.ScenesProgress->push_back(s);
+  g.ScenesProgress->push_back(std::make_shared<SceneSaveData>(4));
+  EXPECT_EQ(g.ToString(),
+            "LastScene: 3\nPlayerProgress: \nInventory: [] LastPoint: P LastSide:  Animator: \nScenesProgress: \n"
+            "SceneIndex: 3 ObjectStates: {door: open}\nSceneIndex: 4 ObjectStates: {}");
 }
 
 TEST(SaveJson, BadDocumentsNameTheFault) {

@@ -5,6 +5,7 @@
 
 #include "platform/content/content.h"
 #include "platform/content/scene_builder.h"
+#include "platform/engine/asset.h"
 
 namespace lantern {
 
@@ -74,7 +75,8 @@ CheckResult check_content(const fs::path& dir) {
     ++r.files;
     std::string path = file.substr(std::string("Resources/").size());
     path.resize(path.size() - 5);
-    content->asset(path);
+    if (auto a = content->asset(path))
+      a->validate([&](const std::string& where, const std::string& message) { problems.add(file, where, message); });
   }
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();

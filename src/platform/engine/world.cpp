@@ -312,7 +312,8 @@ void World::step() {
   time_.time_ += static_cast<double>(dt_real) * time_.time_scale_;
   sync_routine_clock();
 
-  for (auto* s : systems_) s->frame_begin(*this);
+  // Index loops here: a hook may add a system (systems are made on first use).
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame_begin(*this);
   run_pending_starts();
 
   // Fixed steps follow scaled time; time scale 0 runs none.
@@ -323,7 +324,7 @@ void World::step() {
     accumulator_ -= fixed;
     time_.in_fixed_step_ = true;
     run_phase(1);
-    for (auto* s : systems_) s->physics_step(*this, time_.fixed_delta_time_);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics_step(*this, time_.fixed_delta_time_);
     ++time_.physics_steps_;
     sync_routine_clock();
     routines_.tick_physics();
@@ -338,7 +339,7 @@ void World::step() {
   run_phase(2);
   process_destroys();
   compact_phases();
-  for (auto* s : systems_) s->frame_end(*this);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frame_end(*this);
   stepping_ = false;
 }
 

@@ -141,7 +141,11 @@ class World {
 
   void add_system(WorldSystem* s) { systems_.push_back(s); }
   // Runs before every system added so far (input producers go before input).
-  void add_system_first(WorldSystem* s) { systems_.insert(systems_.begin(), s); }
+  // During a frame it joins at the end instead, so no system runs twice.
+  void add_system_first(WorldSystem* s) {
+    if (stepping_) systems_.push_back(s);
+    else systems_.insert(systems_.begin(), s);
+  }
   // Adds a system the world owns; it outlives every scene (so components can
   // still reach it from their disable and destroy hooks) and goes with the world.
   WorldSystem* adopt_system(std::unique_ptr<WorldSystem> s);

@@ -1,0 +1,79 @@
+#include "platform/render/renderers.h"
+
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(SpriteRenderer) {
+  t.field("sprite", &SpriteRenderer::sprite);
+  t.field("color", &SpriteRenderer::color);
+  t.field("sortingOrder", &SpriteRenderer::sortingOrder);
+  t.field("sortingLayer", &SpriteRenderer::sortingLayer);
+  t.field("flipX", &SpriteRenderer::flipX);
+  t.field("flipY", &SpriteRenderer::flipY);
+  t.enum_field("maskInteraction", &SpriteRenderer::maskInteraction,
+               {"None", "VisibleInsideMask", "VisibleOutsideMask"});
+}
+
+LANTERN_REGISTER(SpriteMask) {
+  t.field("sprite", &SpriteMask::sprite);
+  t.field("alphaCutoff", &SpriteMask::alphaCutoff);
+  t.field("isCustomRange", &SpriteMask::isCustomRange);
+  t.field("frontSortingOrder", &SpriteMask::frontSortingOrder);
+  t.field("backSortingOrder", &SpriteMask::backSortingOrder);
+}
+
+LANTERN_REGISTER(LineRenderer) {
+  t.field("positions", &LineRenderer::positions);
+  t.field("useWorldSpace", &LineRenderer::useWorldSpace);
+  t.field("loop", &LineRenderer::loop);
+  t.field("startWidth", &LineRenderer::startWidth);
+  t.field("endWidth", &LineRenderer::endWidth);
+  t.field("startColor", &LineRenderer::startColor);
+  t.field("endColor", &LineRenderer::endColor);
+  t.field("sortingOrder", &LineRenderer::sortingOrder);
+}
+
+Vec2 SpriteRenderer::world_size() const {
+  if (!sprite) return {};
+  const Vec2 s = sprite->size();
+  const Vec3 k = game_object() ? game_object()->lossy_scale() : Vec3{1, 1, 1};
+  return {s.x * std::fabs(k.x), s.y * std::fabs(k.y)};
+}
+
+bool SpriteMask::masks(const SpriteRenderer& r) const {
+  if (r.maskInteraction == MaskInteraction::None) return false;
+  if (!isCustomRange) return true;
+  return r.sortingOrder > backSortingOrder && r.sortingOrder <= frontSortingOrder;
+}
+
+void LineRenderer::set_position_count(int n) {
+  if (n < 0) n = 0;
+  const Vec3 fill = positions.empty() ? Vec3{} : positions.back();
+  positions.resize(static_cast<std::size_t>(n), fill);
+}
+
+Vec3 LineRenderer::get_position(int i) const {
+  if (i < 0 || i >= position_count()) {
+    log::warning("Line renderer: no point {0} of {1}", i, position_count());
+    return {};
+  }
+  return positions[static_cast<std::size_t>(i)];
+}
+
+void LineRenderer::set_position(int i, Vec3 p) {
+  if (i < 0 || i >= position_count()) {
+    log::warning("Line renderer: no point {0} of {1}", i, position_count());
+    return;
+  }
+  positions[static_cast<std::size_t>(i)] = p;
+}
+
+void LineRenderer::remove_position(int i) {
+  if (i >= 0 && i < position_count()) positions.erase(positions.begin() + i);
+}
+
+}  // namespace lantern

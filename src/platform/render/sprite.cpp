@@ -1,0 +1,90 @@
+#include "platform/render/sprite.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/content/content.h"
+#include "platform/ui/graphic.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(Texture) {
+  t.field("picture", &Texture::picture);
+  t.field("width", &Texture::width);
+  t.field("height", &Texture::height);
+}
+
+LANTERN_REGISTER(Sprite) {
+  t.field("picture", &Sprite::picture);
+  t.field("pivot", &Sprite::pivot);
+  t.field("pixelsPerUnit", &Sprite::pixelsPerUnit);
+  t.field("rectPosition", &Sprite::rectPosition);
+  t.field("rectSize", &Sprite::rectSize);
+}
+
+bool read_picture_size(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<unsigned char, 24> h{};
+  if (!in.read(reinterpret_cast<char*>(h.data()), static_cast<std::streamsize>(h.size()))) return false;
+  static constexpr unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (int i = 0; i < 8; ++i)
+    if (h[static_cast<std::size_t>(i)] != kSig[i]) return false;
+  if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
+  auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
+           static_cast<std::uint32_t>(h[at + 2]) << 8 | static_cast<std::uint32_t>(h[at + 3]);
+  };
+  const std::uint32_t w = be32(16), hh = be32(20);
+  if (w == 0 || hh == 0 || w > 0x7fffffff || hh > 0x7fffffff) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(hh);
+  return true;
+}
+
+namespace {
+// Picture files are named from the content folder's root.
+std::string resolve(const std::string& picture) {
+  if (picture.empty() || std::filesystem::path(picture).is_absolute()) return picture;
+  if (Content* c = Content::current()) return (c->root() / picture).string();
+  return picture;
+}
+
+Vec2 file_size(const std::string& path) {
+  int w = 0, h = 0;
+  if (!read_picture_size(path, w, h)) return {};
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+}  // namespace
+
+std::string Texture::picture_path() const { return resolve(picture); }
+
+Vec2 Texture::pixel_size() const {
+  if (width > 0 && height > 0) return {static_cast<float>(width), static_cast<float>(height)};
+  return file_size(picture_path());
+}
+
+std::string Sprite::picture_path() const { return resolve(picture); }
+
+Vec2 Sprite::pixel_size() const {
+  if (rectSize.x > 0 && rectSize.y > 0) return rectSize;
+  return file_size(picture_path());
+}
+
+// UI images size themselves to their sprite's pixels.
+[[maybe_unused]] static const bool g_image_sizes = [] {
+  Image::set_sprite_size_source([](const Asset& a, Vec2& size) {
+    const auto* sprite = dynamic_cast<const Sprite*>(&a);
+    if (!sprite) return false;
+    size = sprite->pixel_size();
+    return size.x > 0 && size.y > 0;
+  });
+  return true;
+}();
+
+Vec2 Sprite::size() const {
+  const float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;
+  return pixel_size() / ppu;
+}
+
+}  // namespace lantern

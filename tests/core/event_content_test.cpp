@@ -1,0 +1,83 @@
+// Channels as shipped content: the "Events" folder fills the registry, and a
+// raise in one loaded scene reaches a listener in another by channel name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../content/content_fixture.h"
+#include "core/event_channels.h"
+#include "core/event_components.h"
+#include "platform/content/content.h"
+#include "platform/engine/world.h"
+
+namespace lantern {
+namespace {
+
+class EventContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EventInstance::reset_registry();
+    EventInstance::set_folder_loader(nullptr);  // the game's own content
+    std::filesystem::create_directories(dir.root / "Resources");
+    std::filesystem::copy(std::filesystem::path(LANTERN_SOURCE_DIR) / "content/demo/Resources/Events",
+                          dir.root / "Resources/Events");
+  }
+  void TearDown() override {
+    Content::set_current(nullptr);
+    EventInstance::reset_registry();
+  }
+  std::unique_ptr<Content> open() {
+    std::string why;
+    auto content = Content::open(dir.root, &why);
+    EXPECT_TRUE(content) << why;
+    if (!content) return nullptr;
+    content->attach(world);
+    Content::set_current(content.get());
+    return content;
+  }
+  ContentDir dir;
+  World world;
+};
+
+TEST_F(EventContent, ARaiseInOneSceneReachesAListenerInAnotherLoadedScene) {
+  // Each scene refers to its own copy of the channel; only the name joins them.
+  dir.write("Resources/MenuEvents/TouchOn.json", R"({"type": "GameEvent", "Description": "menu copy"})");
+  dir.write("Resources/LevelEvents/TouchOn.json", R"({"type": "GameEvent", "Description": "level copy"})");
+  dir.write("catalog.json", R"({"name": "main", "version": 1, "firstScene": "Start",
+    "entries": {"Start": "scenes/Start.json", "Level": "scenes/Level.json"}})");
+  dir.write("scenes/Start.json", R"({"name": "Start", "index": 0, "objects": [
+    {"id": "registry", "name": "EventRegistry", "components": [{"type": "EventInstance"}]},
+    {"id": "raiser", "name": "Raiser", "components": [{"type": "SimpleEvent",
+      "_Events": [{"asset": "MenuEvents/TouchOn", "call": "Invoke"}]}]}]})");
+  dir.write("scenes/Level.json", R"({"name": "Level", "index": 1, "objects": [
+    {"id": "listener", "name": "Listener", "components": [{"type": "GameEventListener",
+      "gameEvent": {"asset": "LevelEvents/TouchOn"},
+      "response": [{"target": "lamp", "call": "SetActive", "arg": false}]}]},
+    {"id": "lamp", "name": "Lamp"}]})");
+  auto content = open();
+  ASSERT_TRUE(content);
+  ASSERT_TRUE(content->load_scene("Start"));
+  ASSERT_TRUE(content->load_scene("Level", LoadSceneMode::Additive));
+  ASSERT_TRUE(content->problems().empty()) << content->problems().all().front().line();
+
+  // The registry holds the shipped channels, one per well-known name.
+  for (int i = 0; i < kEventNameCount; ++i) {
+    const std::string name = event_name(static_cast<EventName>(i));
+    ASSERT_TRUE(EventInstance::_gameEvents.contains(name)) << name;
+    EXPECT_EQ(EventInstance::_gameEvents[name], content->asset("Events/" + name));
+  }
+  EXPECT_EQ(EventInstance::_gameEvents.size(), static_cast<std::size_t>(kEventNameCount));
+
+  GameObject* lamp = world.find("Lamp");
+  ASSERT_TRUE(lamp);
+  world.find("Raiser")->get_component<SimpleEvent>()->Run();
+  EXPECT_FALSE(lamp->active_self());
+
+  lamp->set_active(true);
+  EventInstance::Instance()->ScriptInvoke(EventName::TouchOn);
+  EXPECT_FALSE(lamp->active_self());
+  EXPECT_EQ(content->asset_as<GameEvent>("LevelEvents/TouchOn")->listeners.size(), 0u);
+}
+
+}  // namespace
+}  // namespace lantern
