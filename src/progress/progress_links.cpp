@@ -5,14 +5,13 @@ namespace {
 MenuScenes no_scenes;
 PlayerCharacter no_character;
 ProgressAnalytics no_analytics;
-StateAnimation no_animation;
 }  // namespace
 
 ProgressLinks& progress_links() {
-  static ProgressLinks links{&no_scenes, &no_character, &no_analytics, &no_animation};
+  static ProgressLinks links{&no_scenes, &no_character, &no_analytics};
   return links;
 }
 
-void reset_progress_links() { progress_links() = ProgressLinks{&no_scenes, &no_character, &no_analytics, &no_animation}; }
+void reset_progress_links() { progress_links() = ProgressLinks{&no_scenes, &no_character, &no_analytics}; }
 
 }  // namespace lantern

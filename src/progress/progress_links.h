@@ -1,7 +1,7 @@
 #pragma once
 // What the save menus and the play-time tracker ask of subsystems that are
 // built later: scene switching beyond what the game core asks, the player
-// character, analytics and animation state machines. Until a subsystem
+// character and analytics. Until a subsystem
 // installs its implementation, a stand-in answers that has no effect.
 #include <memory>
 #include <optional>
@@ -11,7 +11,6 @@ namespace lantern {
 
 class Asset;
 class Component;
-class GameObject;
 class World;
 
 // What a slot shows of a scene-list entry.
@@ -50,18 +49,10 @@ class ProgressAnalytics {
   virtual void TimeLevel(float minutes, int level) {}
 };
 
-class StateAnimation {
- public:
-  virtual ~StateAnimation() = default;
-  // Plays the named state on the animation state machine of `object`.
-  virtual void Play(GameObject& object, const std::string& state) {}
-};
-
 struct ProgressLinks {
   MenuScenes* scenes;
   PlayerCharacter* character;
   ProgressAnalytics* analytics;
-  StateAnimation* animation;
 };
 
 // Never holds a null member: reset_progress_links() puts the stand-ins back.

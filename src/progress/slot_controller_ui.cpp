@@ -2,6 +2,7 @@
 
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
+#include "platform/anim/state_machine.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/device_clock.h"
 #include "platform/store/log.h"
@@ -107,7 +108,10 @@ void SlotControllerUI::SaveSlot() {
   settings.save();
   state->SetFileName(full_name_);
   ShowSlotInfo(scene);
-  if (Image* image = imageScene.get()) progress_links().animation->Play(*image->game_object(), "Appear");
+  if (Image* image = imageScene.get()) {
+    if (auto* animation = image->game_object()->get_component<StateMachine>()) animation->play("Appear");
+    else log::warning("SlotControllerUI {0}: the slot image has no animation state machine", full_name_);
+  }
 }
 
 void SlotControllerUI::LoadSlot() {

@@ -2,6 +2,7 @@
 // buttons.
 #include <gtest/gtest.h>
 
+#include "platform/anim/state_machine.h"
 #include "platform/content/content.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -89,6 +90,24 @@ TEST_F(DemoMenu, ASavedSlotIsShownResumedAndKeptThroughANewGame) {
   EXPECT_TRUE(settings().has_key("Slot2_demo"));
   EXPECT_EQ(find("Canvas/Confirm new game"), nullptr);
   EXPECT_EQ(scenes.requests, (std::vector<std::string>{"save 3", "fast 1"}));
+}
+
+TEST_F(DemoMenu, SavingASlotFromALevelShowsItAndPlaysItsPreview) {
+  scenes.current = 3;
+  settings().set_int("Slot_demo", 1);  // the panel's button shows
+  device_clock::set_now(device_clock::LocalDateTime{2027, 3, 3, 9, 5});
+  open_menu();
+  press("Canvas/Load");
+  press("Canvas/Slot panel/Slot 1/Save");
+  EXPECT_EQ(settings().get_string("LastFileName_demo"), "Slot1_demo");
+  EXPECT_TRUE(save_exists("Slot1_demo"));
+  GameObject* preview = find("Canvas/Slot panel/Slot 1/Preview");
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->get_component<StateMachine>()->current_state_name(), "Appear");
+  EXPECT_EQ(find("Canvas/Slot panel/Slot 1/Date")->get_component<Text>()->text(), "03.03, 09:05");
+  EXPECT_EQ(count_logged("Error: ") + count_logged("Warning: "), 0);
+  world->run_seconds(1);
+  EXPECT_EQ(preview->get_component<StateMachine>()->current_state_name(), "Idle");
 }
 
 }  // namespace

@@ -64,11 +64,6 @@ struct FakeAnalytics : ProgressAnalytics {
   void TimeLevel(float minutes, int level) override { levels.emplace_back(minutes, level); }
 };
 
-struct FakeAnimation : StateAnimation {
-  std::vector<std::string> played;  // "object:state"
-  void Play(GameObject& o, const std::string& state) override { played.push_back(o.name() + ":" + state); }
-};
-
 class SlotsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +74,7 @@ class SlotsFixture : public ::testing::Test {
     files::set_data_folder(dir);
     Settings::reset_global(dir / "settings.json");
     core_links().scenes = &scenes;
-    progress_links() = ProgressLinks{&scenes, &character, &analytics, &animation};
+    progress_links() = ProgressLinks{&scenes, &character, &analytics};
     EventInstance::reset_registry();
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
@@ -131,7 +126,6 @@ class SlotsFixture : public ::testing::Test {
   FakeSceneSwitch scenes;
   FakeCharacter character;
   FakeAnalytics analytics;
-  FakeAnimation animation;
   std::vector<std::string> lines;
   std::unique_ptr<World> world;
   Scene* menu = nullptr;

@@ -2,6 +2,7 @@
 // developer save names and one-time flags.
 #include <gtest/gtest.h>
 
+#include "platform/anim/state_machine.h"
 #include "platform/engine/asset.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -31,6 +32,7 @@ struct SlotUi {
   Text *time, *main, *level, *number;
   Button *save, *load;
   Image* image;
+  StateMachine* animation;
 };
 
 class Slots : public SlotsFixture {
@@ -39,6 +41,11 @@ class Slots : public SlotsFixture {
     SlotsFixture::SetUp();
     probe = world->create_object("Probe", menu)->add_component<Probe>();
     preview = std::make_shared<Asset>();
+    preview_set = std::make_shared<AnimationSet>();
+    preview_set->states.resize(2);
+    preview_set->states[0].name = "Idle";
+    preview_set->states[0].loop = true;
+    preview_set->states[1].name = "Appear";
     scenes.entries[2] = {12, preview};
     scenes.entries[3] = {13, preview};
     scenes.entries[4] = {14, nullptr};
@@ -61,6 +68,8 @@ class Slots : public SlotsFixture {
     u.save = child(base + " save")->add_component<Button>();
     u.load = child(base + " load")->add_component<Button>();
     u.image = child(base + " image")->add_component<Image>();
+    u.animation = u.image->game_object()->add_component<StateMachine>();
+    u.animation->set_animation_set(preview_set);
     u.slot = make<SlotControllerUI>(base, [&](SlotControllerUI& s) {
       s.slotName = base;
       s.timeSlot.reset(u.time);
@@ -79,6 +88,7 @@ class Slots : public SlotsFixture {
 
   Probe* probe = nullptr;
   std::shared_ptr<Asset> preview;
+  std::shared_ptr<AnimationSet> preview_set;
 };
 
 TEST_F(Slots, SlotDateTextHasTwoDigitsPerField) {
@@ -120,7 +130,7 @@ TEST_F(Slots, SavingASlotWritesItsFileAndEntriesAndShowsIt) {
   EXPECT_EQ(a.time->text(), "03.03, 09:05");
   EXPECT_EQ(a.image->sprite(), preview);
   EXPECT_TRUE(a.load->interactable());
-  EXPECT_EQ(animation.played, (std::vector<std::string>{"A image:Appear"}));
+  EXPECT_EQ(a.animation->current_state_name(), "Appear");
 }
 
 TEST_F(Slots, TheSaveButtonIsUsableOnlyInAPlayableScene) {
@@ -193,7 +203,7 @@ TEST_F(Slots, AWriteThatFailsLeavesTheResumePointAndTheSlotAsTheyWere) {
   EXPECT_TRUE(shown(b.main));
   EXPECT_FALSE(b.load->interactable());
   EXPECT_EQ(count_logged("Error: "), 4);
-  EXPECT_EQ(animation.played.size(), 1u);
+  EXPECT_EQ(b.animation->current_state_name(), "Idle");
 }
 
 TEST_F(Slots, LoadingASlotRaisesItsEventOrHidesTheSlotWhenTheFileIsGone) {
