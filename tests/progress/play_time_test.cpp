@@ -17,12 +17,12 @@ class PlayTime : public SlotsFixture {
     world->dont_destroy_on_load(t->game_object());
     return t;
   }
-  // What a scene switch does: the old scene goes, the id changes, the new
-  // scene loads.
+  // What a scene switch does: the current id changes before the loaded scene
+  // is activated, which unloads the old one; then the new one is reported.
   Scene& switch_to(int id) {
+    scenes.current = id;
     for (Scene* s : world->scenes())
       if (!s->is_persistent()) world->unload_scene(*s);
-    scenes.current = id;
     Scene& next = world->create_scene("Level" + std::to_string(id), id);
     world->set_active_scene(next);
     world->report_scene_loaded(next);
