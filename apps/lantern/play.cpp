@@ -133,6 +133,7 @@ int run_play(const Parsed& p) {
     if (application::quit_requested()) break;  // the game's own exit
   }
   if (player && !player->failures().empty()) rc = 1;
+  world.report_application_quit();
   Settings::global().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
   world.remove_system(player.get());
