@@ -170,6 +170,7 @@ int run_play(const Parsed& p) {
       rc = 1;
     }
   }
+  world.report_application_quit();
   Settings::global().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
   world.remove_system(player.get());

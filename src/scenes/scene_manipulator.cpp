@@ -9,6 +9,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
+#include "progress/progress_links.h"
 #include "platform/services/application.h"
 #include "platform/services/asset_delivery.h"
 #include "platform/store/log.h"
@@ -64,6 +65,35 @@ SceneManipulator* SceneManipulator::Manipulator() {
   return found;
 }
 
+namespace {
+// What the save menus ask of scene switching, answered by the registered
+// manipulator (and nothing while there is none).
+class ManipulatorMenuScenes : public MenuScenes {
+ public:
+  bool present() const override { return SceneManipulator::Manipulator() != nullptr; }
+  void LoadFromScene(int scene) override {
+    if (auto* m = SceneManipulator::Manipulator()) m->LoadFromScene(scene);
+  }
+  void LoadFromSceneAutoStart(int scene) override {
+    if (auto* m = SceneManipulator::Manipulator()) m->LoadFromSceneAutoStart(scene);
+  }
+  void LoadFromSceneAutoStartFast(int scene) override {
+    if (auto* m = SceneManipulator::Manipulator()) m->LoadFromSceneAutoStartFast(scene);
+  }
+  void EnableSwitching() override {
+    if (auto* m = SceneManipulator::Manipulator()) m->EnableSwitching();
+  }
+  std::optional<SceneEntryView> GetSceneReferenceByIdScene(int id) const override {
+    auto* m = SceneManipulator::Manipulator();
+    auto entry = m ? m->GetSceneReferenceByIdScene(id) : nullptr;
+    if (!entry) return std::nullopt;
+    return SceneEntryView{entry->publicSceneNumber, entry->prevImage};
+  }
+};
+ManipulatorMenuScenes g_menu_scenes;
+MenuScenes* g_previous_menu_scenes = nullptr;
+}  // namespace
+
 void SceneManipulator::awake() {
   if (SceneManipulator* registered = _manipulator.get(); registered && registered != this) {
     world().destroy(game_object());
@@ -72,6 +102,8 @@ void SceneManipulator::awake() {
   _manipulator.reset(this);
   world().dont_destroy_on_load(game_object());
   if (core_links().scenes != this) previous_link_ = std::exchange(core_links().scenes, this);
+  if (progress_links().scenes != &g_menu_scenes)
+    g_previous_menu_scenes = std::exchange(progress_links().scenes, &g_menu_scenes);
 }
 
 void SceneManipulator::start() {
@@ -93,6 +125,8 @@ void SceneManipulator::on_destroy() {
   scene_loaded_listener_ = 0;
   if (_manipulator.get() == this) _manipulator.reset();
   if (core_links().scenes == this && previous_link_) core_links().scenes = previous_link_;
+  if (progress_links().scenes == &g_menu_scenes && g_previous_menu_scenes)
+    progress_links().scenes = std::exchange(g_previous_menu_scenes, nullptr);
 }
 
 void SceneManipulator::set_IsMobile(bool v) {

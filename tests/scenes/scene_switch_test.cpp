@@ -294,5 +294,22 @@ TEST_F(Switch, ASecondManipulatorRemovesItselfAndTheFirstStaysRegistered) {
   EXPECT_EQ(core_links().scenes, static_cast<SceneSwitching*>(m));
 }
 
+TEST_F(Switch, TheSaveMenusReachTheRegisteredManipulator) {
+  MenuScenes* menus = progress_links().scenes;
+  ASSERT_TRUE(menus->present());
+  auto entry = menus->GetSceneReferenceByIdScene(1);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->publicSceneNumber, 11);
+  EXPECT_FALSE(menus->GetSceneReferenceByIdScene(42));
+  menus->LoadFromSceneAutoStartFast(1);
+  EXPECT_EQ(m->Next(), 1);
+  run_switch(20);
+  EXPECT_TRUE(loaded("L1Marker"));
+
+  world.destroy(m->game_object());
+  world.step();
+  EXPECT_FALSE(progress_links().scenes->present());
+}
+
 }  // namespace
 }  // namespace lantern::testing

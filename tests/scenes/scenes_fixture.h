@@ -25,6 +25,7 @@
 #include "platform/store/settings.h"
 #include "platform/ui/graphic.h"
 #include "scenes/loading_screen_controller.h"
+#include "progress/progress_links.h"
 #include "scenes/scene_manipulator.h"
 
 namespace lantern::testing {
