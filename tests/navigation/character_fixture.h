@@ -69,13 +69,23 @@ inline std::shared_ptr<lantern::AnimationSet> hero_set(const std::string& name) 
     return p;
   };
   set->parameters = {param("MovementX", lantern::ParameterKind::Float), param("MovementY", lantern::ParameterKind::Float),
-                     param("IsMoving", lantern::ParameterKind::Bool)};
+                     param("IsMoving", lantern::ParameterKind::Bool),   param("IsAfk", lantern::ParameterKind::Bool),
+                     param("IsBack", lantern::ParameterKind::Bool),     param("RandomAnim", lantern::ParameterKind::Int)};
   for (const char* n : {"Idle", "LeftIdle", "RightIdle", "RightWrong 1", "RightWrong 2", "RightFear"}) {
     lantern::AnimState s;
     s.name = n;
     s.loop = true;
     set->states.push_back(s);
   }
+  // An item animation: plays once, then back to standing.
+  lantern::AnimState use;
+  use.name = "UseTorch";
+  use.length = 0.5f;
+  lantern::AnimTransition back;
+  back.to = "RightIdle";
+  back.hasExitTime = true;
+  use.transitions.push_back(back);
+  set->states.push_back(use);
   set->defaultState = "Idle";
   return set;
 }
@@ -107,6 +117,7 @@ class CharacterTest : public ::testing::Test {
     machine = visual->add_component<lantern::StateMachine>();
     machine->set_animation_set(hero_set("Hero"));
     anim = visual->add_component<lantern::AnimationController>();
+    tint = hero->add_component<lantern::ColorFilterPlayer>();
     move = hero->add_component<lantern::CharacterMovement>();
   }
   ~CharacterTest() override {
@@ -160,6 +171,7 @@ class CharacterTest : public ::testing::Test {
   lantern::ScaleChanger* scale = nullptr;
   lantern::StateMachine* machine = nullptr;
   lantern::AnimationController* anim = nullptr;
+  lantern::ColorFilterPlayer* tint = nullptr;
   lantern::CharacterMovement* move = nullptr;
   std::vector<std::string> log, errors, warnings;
 

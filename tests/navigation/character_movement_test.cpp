@@ -372,3 +372,67 @@ TEST_F(Interact, PlacingOnPauseWaitsForThePauseAndKeepsIt) {
   w.run_frames(2);
   EXPECT_EQ(at(), a->position2d());
 }
+
+TEST_F(Walk, TintBlendsAlongTheLegTowardsThePointsColour) {
+  MapPoint* a = point("A", 0, 0);
+  GameObject* red = w.create_object("B", graph);
+  red->set_position({4, 0, 0});
+  red->add_component<ColorSet>()->color = {1, 0, 0, 1};  // looked up when the point is made
+  auto* b = red->add_component<MapPoint>();
+  sys->AddPoint(b);
+  link(a, b);
+  begin(a);
+  walk(b);
+  Color half;
+  while (move->IsMoving()) {
+    w.step();
+    if (half == Color{} && at().x >= 2) half = tint->FilterColor;
+  }
+  EXPECT_NEAR(half.g, 0.5f, 0.05f);
+  EXPECT_FLOAT_EQ(half.r, 1);
+  // The blend follows the distance covered; the snap onto the point covers
+  // the last few hundredths without a blend step.
+  EXPECT_NEAR(tint->FilterColor.g, 0, 0.05f);
+  walk(a);  // a point without a colour is white
+  until_still();
+  EXPECT_NEAR(tint->FilterColor.g, 1, 0.05f);
+  EXPECT_NEAR(tint->FilterColor.b, 1, 0.05f);
+}
+
+TEST_F(Walk, LeavingAnActionPointRaisesTheEventOfTheWayTaken) {
+  GameObject* o = w.create_object("Hub", graph);
+  auto* hub = o->add_component<ActionMapPoint>();
+  sys->AddPoint(hub);
+  MapPoint* east = point("East", 3, 0);
+  MapPoint* west = point("West", -3, 0);
+  link(hub, east);
+  link(hub, west);
+  hub->_ConnectedEvents.resize(1);  // an event for East only
+  int raised = 0;
+  hub->_ConnectedEvents[0].add_listener([&] { ++raised; });
+  begin(east);
+  walk(west);  // through the hub towards West: no event there
+  until_still();
+  EXPECT_EQ(raised, 0);
+  walk(east);
+  w.run_frames(20);
+  EXPECT_EQ(raised, 0) << "not before the hub is reached";
+  until_still();
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(Walk, MoveImmidetlyWaitsUntilThePointJoinsTheGraph) {
+  MapPoint* a = point("A", 0, 0);
+  MapPoint* b = point("B", 3, 0);
+  link(a, b);
+  sys->RemovePoint(b);
+  begin(a);
+  move->MoveImmidetly(b);
+  w.run_seconds(1);
+  EXPECT_FALSE(move->IsMoving());
+  sys->AddPoint(b);
+  w.run_seconds(0.6);
+  EXPECT_TRUE(move->IsMoving());
+  until_still();
+  EXPECT_EQ(at(), b->position2d());
+}
