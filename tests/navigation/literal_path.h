@@ -1,10 +1,10 @@
 #pragma once
-// The way-point search exactly as designers were promised it, step by step:
+// The way-point search in its plain, slow form, step by step:
 // a table of every listed point in list order, a visited list, a linear scan
 // for the next point, the nearest reached point when the goal is out of reach.
 // It is the reference the fast search is checked against (tests) and timed
 // against (bench). Visited membership is hashed beside the list so that the
-// large benchmark graphs finish; the order of every walk is the text's.
+// large benchmark graphs finish; the order of every walk is unchanged.
 #include <cfloat>
 #include <string>
 #include <unordered_map>

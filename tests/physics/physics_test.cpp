@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,27 @@ TEST_F(PhysicsFixture, DistanceJointHoldsTheBodyOnItsRope) {
   const float y = bob->position().y;
   w.run_seconds(1);
   EXPECT_LT(bob->position().y, y - 2.0f);
+}
+
+TEST(PhysicsWorldLife, BrokenTransformsKeepTheLastGoodShape) {
+  World w;
+  GameObject* o = w.create_object("Box");
+  auto* c = o->add_component<BoxCollider2D>();
+  o->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+  auto& physics = PhysicsWorld::of(w);
+  EXPECT_EQ(physics.overlap_point({0, 0}), c);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  o->set_position({nan, 0, 0});
+  w.run_frames(3);
+  EXPECT_EQ(physics.overlap_point({0, 0}), c);
+  o->set_position({5, 0, 0});
+  EXPECT_EQ(physics.overlap_point({5, 0}), c);
+  GameObject* late = w.create_object("Late");
+  late->set_local_scale({std::numeric_limits<float>::infinity(), 1, 1});
+  auto* lc = late->add_component<BoxCollider2D>();
+  w.run_frames(2);
+  late->set_local_scale({1, 1, 1});
+  EXPECT_EQ(physics.overlap_point({0, 0}), lc);
 }
 
 TEST(PhysicsWorldLife, WorldWithCollidersTearsDownCleanly) {

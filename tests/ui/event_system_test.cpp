@@ -5,13 +5,16 @@
 
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
+#include "platform/physics/rigidbody2d.h"
 #include "platform/render/screen.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
 #include "platform/ui/layout_element.h"
+#include "platform/ui/layout_group.h"
 #include "platform/ui/selectable.h"
 
 using namespace lantern;
@@ -43,9 +46,18 @@ class PointerLog : public Component,
   void note(const char* k) { g_log->push_back(game_object()->name() + ":" + k); }
 };
 
+// Brings a camera (and with it the event system and input) into a world from
+// inside a physics step.
+class CameraOnContact : public Component {
+  LANTERN_TYPE(CameraOnContact, Component)
+ public:
+  void on_trigger_enter(Collider2D*) override { world().create_object("LateCamera")->add_component<Camera>(); }
+};
+
 }  // namespace
 
 LANTERN_REGISTER_AS(PointerLog, "UiTestPointerLog") {}
+LANTERN_REGISTER_AS(CameraOnContact, "UiTestCameraOnContact") {}
 
 namespace {
 
@@ -155,8 +167,12 @@ TEST_F(UiFixture, UiRaycastIsFrontmostFirst) {
   EXPECT_EQ(names(events.raycast_ui({800, 360})), (Strings{"Back"}));  // outside Front's 200 px
   EXPECT_EQ(names(events.raycast_ui({900, 360})), Strings{});
 
-  // A second canvas drawn over the first by its sorting order.
-  GameObject* popup = w.create_object("Popup");
+  // A second canvas drawn over the first by its sorting order; it may sit
+  // under a plain object and still covers the screen.
+  GameObject* holder = w.create_object("Managers");
+  holder->set_position({50, 50, 0});
+  holder->set_local_scale({2, 2, 1});
+  GameObject* popup = w.create_object("Popup", holder);
   popup->add_component<Canvas>()->set_sorting_order(5);
   element("Dialog", popup, {640, 360}, {300, 300});
   EXPECT_EQ(names(events.raycast_ui({640, 360})), (Strings{"Dialog", "Front", "Back"}));
@@ -280,6 +296,21 @@ TEST_F(UiFixture, WorldCollidersGetPointerEventsUnlessUiIsInFront) {
   EXPECT_EQ(take(), (Strings{"Door:exit"}));
 }
 
+TEST(SystemsMadeOnFirstUse, MayAppearDuringAPhysicsStep) {
+  World w;
+  GameObject* zone = w.create_object("Zone");
+  zone->add_component<BoxCollider2D>()->set_trigger(true);
+  zone->add_component<CameraOnContact>();
+  GameObject* body = w.create_object("Body");
+  body->add_component<BoxCollider2D>();
+  body->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+  Input::of(w);  // a system after the physics one, still to be visited when the step adds more
+  ASSERT_EQ(w.system<EventSystem>(), nullptr);
+  w.run_frames(3);
+  EXPECT_NE(w.system<EventSystem>(), nullptr);
+  EXPECT_NE(Camera::main(w), nullptr);
+}
+
 TEST_F(UiFixture, DropdownAndInputField) {
   auto* dd = element<Dropdown>("Levels", canvas, {300, 300}, {100, 30});
   dd->game_object()->add_component<Image>();
@@ -299,7 +330,7 @@ TEST_F(UiFixture, DropdownAndInputField) {
   EXPECT_EQ(changes, (std::vector<int>{1, -1}));
   click_at({300, 300});  // hits the caption, which the drop-down above it handles
   EXPECT_TRUE(dd->is_expanded());
-  dd->ClearOptions();
+  dd->clear_options();
   EXPECT_TRUE(dd->options().empty());
 
   auto* field = element<InputField>("Name", canvas, {900, 300}, {200, 30});
@@ -323,9 +354,40 @@ TEST_F(UiFixture, DropdownAndInputField) {
   EXPECT_EQ(edits, (Strings{"save27"}));
   EXPECT_EQ(events.selected(), nullptr);
 
-  auto* layout = element<LayoutElement>("Slot", canvas, {0, 0}, {10, 10});
-  layout->set_preferred_width(120);
-  EXPECT_EQ(layout->preferred_width(), 120);
+}
+
+TEST_F(UiFixture, NativeSizeComesFromTheSprite) {
+  Image* img = element("Icon", canvas, {640, 360}, {10, 10});
+  img->set_native_size();  // no sprite: left as it is
+  EXPECT_EQ(img->rect_transform()->size(), (Vec2{10, 10}));
+  auto sprite = std::make_shared<Sprite>();
+  sprite->rectSize = {64, 32};
+  img->set_sprite(sprite);
+  img->rect_transform()->set_anchors({0, 0}, {1, 1});  // stretched: native size closes the anchors
+  img->set_native_size();
+  EXPECT_EQ(img->rect_transform()->size(), (Vec2{64, 32}));
+  EXPECT_EQ(img->rect_transform()->anchor_max(), (Vec2{0, 0}));
+}
+
+// Icons added to a bar line up, so a drop finds the icon under the pointer.
+TEST_F(UiFixture, RowLayoutPlacesIconsByPreferredWidth) {
+  GameObject* bar = element("Bar", canvas, {640, 100}, {1000, 100})->game_object();
+  auto* row = bar->add_component<HorizontalLayoutGroup>();
+  row->padding_left_ = 10;
+  row->spacing_ = 5;
+  for (const char* n : {"A", "B", "C"}) element(n, bar, {0, 0}, {80, 80});
+  bar->find_child("B")->add_component<LayoutElement>()->set_preferred_width(120);
+  bar->find_child("C")->add_component<LayoutElement>()->ignore_layout_ = true;
+  GameObject* d = element("D", bar, {0, 0}, {80, 80})->game_object();
+  w.step();
+  // The bar spans x 140..1140: A at 150..230, B's slot 235..355, D at 360..440.
+  EXPECT_EQ(names(events.raycast_ui({190, 100})), (Strings{"A", "Bar"}));
+  EXPECT_EQ(names(events.raycast_ui({295, 100})), (Strings{"B", "Bar"}));
+  EXPECT_EQ(names(events.raycast_ui({400, 100})), (Strings{"D", "Bar"}));
+  EXPECT_EQ(d->get_component<RectTransform>()->screen_rect().min, (Vec2{360, 60}));
+  row->child_control_width_ = true;
+  row->rebuild();
+  EXPECT_EQ(bar->find_child("B")->get_component<RectTransform>()->size().x, 120);
 }
 
 }  // namespace

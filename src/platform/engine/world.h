@@ -75,6 +75,19 @@ class World {
   // the frame when called during a frame, else at once.
   void unload_scene(Scene& s);
 
+  // Notifications, in the order their listeners were added: a scene has
+  // loaded (its objects are awake; the content loader reports it), a scene is
+  // being unloaded (it leaves the searches at once, its objects go with the
+  // frame), the application is quitting (the player loop reports it). None
+  // is raised while the world itself is torn down.
+  using SceneListener = std::function<void(Scene&)>;
+  int add_scene_loaded_listener(SceneListener f);
+  int add_scene_unloaded_listener(SceneListener f);
+  int add_quit_listener(std::function<void()> f);
+  void remove_listener(int id);
+  void report_scene_loaded(Scene& s);
+  void report_application_quit();
+
   // Objects.
   GameObject* create_object(std::string name, Scene* scene = nullptr);
   GameObject* create_object(std::string name, GameObject* parent);
@@ -128,7 +141,11 @@ class World {
 
   void add_system(WorldSystem* s) { systems_.push_back(s); }
   // Runs before every system added so far (input producers go before input).
-  void add_system_first(WorldSystem* s) { systems_.insert(systems_.begin(), s); }
+  // During a frame it joins at the end instead, so no system runs twice.
+  void add_system_first(WorldSystem* s) {
+    if (stepping_) systems_.push_back(s);
+    else systems_.insert(systems_.begin(), s);
+  }
   // Adds a system the world owns; it outlives every scene (so components can
   // still reach it from their disable and destroy hooks) and goes with the world.
   WorldSystem* adopt_system(std::unique_ptr<WorldSystem> s);
@@ -179,6 +196,15 @@ class World {
     double due;
     bool is_object;
   };
+  enum class NoticeKind { SceneLoaded, SceneUnloaded, Quit };
+  struct Notice {
+    int id;
+    NoticeKind kind;
+    std::function<void(Scene*)> call;
+  };
+  int add_notice(NoticeKind kind, std::function<void(Scene*)> call);
+  void raise_notice(NoticeKind kind, Scene* s);
+
   struct Invocation {
     Handle<Component> target;
     std::string operation;
@@ -204,6 +230,9 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> owned_systems_;
   std::size_t live_count_ = 0;
   bool stepping_ = false;
+  bool tearing_down_ = false;
+  std::vector<Notice> notices_;
+  int next_notice_ = 1;
 };
 
 }  // namespace lantern

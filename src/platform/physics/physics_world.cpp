@@ -36,6 +36,9 @@ Pose pose_of(const GameObject& o) {
   const Vec3 pos = o.position();
   return {{pos.x, pos.y}, o.euler().z * kDeg};
 }
+// A transform broken by bad arithmetic (NaN, infinity) must not reach Box2D,
+// whose broad phase cannot sort such boxes; the shape stays where it was.
+bool usable(const Pose& p) { return std::isfinite(p.p.x) && std::isfinite(p.p.y) && std::isfinite(p.angle); }
 }  // namespace
 
 struct PhysicsWorld::Impl : public b2DestructionListener {
@@ -45,6 +48,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     b2Fixture* fixture = nullptr;
     std::int32_t body_id = -1;  // Rigidbody2D slot it rides, or -1
     std::uint64_t version = ~0ull;
+    std::uint64_t bodies_seen = 0;  // body_generation when the body was last looked for
     bool dirty = true;
     b2Vec2 center{0, 0}, half{0, 0};
     float angle = 0;
@@ -155,8 +159,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   // The registered Rigidbody2D nearest above (or on) the collider's object.
   std::int32_t body_for(const Collider2D& c) const {
     for (const GameObject* o = c.game_object(); o; o = o->parent())
-      for (Rigidbody2D* rb : o->get_components<Rigidbody2D>())
-        if (rb->physics_id_ >= 0) return rb->physics_id_;
+      if (const Rigidbody2D* rb = o->get_component<Rigidbody2D>(); rb && rb->physics_id_ >= 0) return rb->physics_id_;
     return -1;
   }
 
@@ -183,6 +186,11 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     ColliderEntry& e = colliders[id];
     auto* box = dynamic_cast<BoxCollider2D*>(e.c);
     if (!box) return;
+    const GameObject& obj = *e.c->game_object();
+    const std::uint64_t tv = obj.transform_version();
+    // Nothing moved, changed, or came or went: the common case, kept cheap.
+    if (tv == e.version && !e.dirty && e.fixture && e.bodies_seen == body_generation) return;
+    e.bodies_seen = body_generation;
     const std::int32_t want = body_for(*e.c);
     if (want != e.body_id || (want < 0 && !e.own_body)) {
       drop_fixture(e);
@@ -201,16 +209,19 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       }
       body = e.own_body;
     }
-    const GameObject& obj = *e.c->game_object();
-    const std::uint64_t tv = obj.transform_version();
     if (tv == e.version && !e.dirty && e.fixture) return;
-    if (want < 0) {
-      const Pose pose = pose_of(obj);
-      if (body->GetPosition() != pose.p || body->GetAngle() != pose.angle) body->SetTransform(pose.p, pose.angle);
-    }
     const BoxCollider2D::Placement pl = box->placement();
     // Into the body frame, from the pose the body has (or is about to get).
     const Pose bp = want >= 0 ? pose_of(*bodies[want].rb->game_object()) : pose_of(obj);
+    const bool finite = usable(bp) && usable(Pose{to_b2(pl.center), pl.angle}) && std::isfinite(pl.half.x) &&
+                        std::isfinite(pl.half.y);
+    if (!finite) {
+      e.version = tv;
+      if (e.fixture) return;  // keep the last good shape
+      e.dirty = true;  // none yet: try again when the transform is sane
+      return;
+    }
+    if (want < 0 && (body->GetPosition() != bp.p || body->GetAngle() != bp.angle)) body->SetTransform(bp.p, bp.angle);
     const b2Rot inv(-bp.angle);
     const b2Vec2 center = b2Mul(inv, to_b2(pl.center) - bp.p);
     const b2Vec2 half(std::max(pl.half.x, kMinHalf), std::max(pl.half.y, kMinHalf));
@@ -292,6 +303,8 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       const std::uint64_t tv = o.transform_version();
       if (tv != e.written_version) {  // moved by code: a teleport
         const Pose pose = pose_of(o);
+        e.written_version = tv;
+        if (!usable(pose)) continue;
         e.body->SetTransform(pose.p, pose.angle);
         e.body->SetAwake(true);
         e.written_version = tv;
@@ -485,6 +498,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   std::vector<std::int32_t> free_colliders;
   std::vector<BodyEntry> bodies;
   std::vector<std::int32_t> free_bodies;
+  std::uint64_t body_generation = 1;  // bumped whenever a body joins or leaves
   std::vector<JointEntry> joints;
   std::vector<std::int32_t> free_joints;
   std::map<Key, Contact> contacts;
@@ -620,6 +634,7 @@ void PhysicsWorld::add(Rigidbody2D* b) {
   impl_->bodies[id].rb = b;
   b->physics_id_ = id;
   impl_->create_body(id);
+  ++impl_->body_generation;
 }
 
 void PhysicsWorld::remove(Rigidbody2D* b) {
@@ -640,6 +655,7 @@ void PhysicsWorld::remove(Rigidbody2D* b) {
   e = Impl::BodyEntry{};
   b->physics_id_ = -1;
   m.free_bodies.push_back(id);
+  ++m.body_generation;
 }
 
 void PhysicsWorld::add(DistanceJoint2D* j) {

@@ -155,19 +155,30 @@ float Canvas::scale_factor() const {
   return std::exp2(lw + (lh - lw) * m);
 }
 
+bool Canvas::is_root() const {
+  for (const GameObject* o = game_object()->parent(); o; o = o->parent())
+    if (o->get_component<Canvas>()) return false;
+  return true;
+}
+
 void Canvas::fit_screen() {
   GameObject* o = game_object();
   auto* rt = o->get_component<RectTransform>();
-  if (!rt || o->parent()) return;  // a canvas inside another is laid out as an element
+  if (!rt || !is_root()) return;  // a canvas inside another is laid out as an element
   const Screen& s = Screen::main();
   const float k = scale_factor();
   const Vec3 pos{static_cast<float>(s.width()) * 0.5f, static_cast<float>(s.height()) * 0.5f, 0};
+  const GameObject* p = o->parent();
+  const Vec3 local = p ? p->inverse_transform_point(pos) : pos;
+  const Vec3 ps = p ? p->lossy_scale() : Vec3{1, 1, 1};
+  auto over = [](float a, float b) { return b != 0 ? a / b : a; };
+  const Vec3 scale{over(k, ps.x), over(k, ps.y), 1};
   rt->anchor_min_ = rt->anchor_max_ = {0, 0};
   rt->pivot_ = {0.5f, 0.5f};
   rt->size_delta_ = {static_cast<float>(s.width()) / k, static_cast<float>(s.height()) / k};
-  rt->anchored_position_ = pos.xy();
-  if (o->local_position() != pos) o->set_local_position(pos);
-  if (o->local_scale() != Vec3{k, k, 1}) o->set_local_scale({k, k, 1});
+  rt->anchored_position_ = local.xy();
+  if (o->local_position() != local) o->set_local_position(local);
+  if (o->local_scale() != scale) o->set_local_scale(scale);
   rt->written_ = rt->local_version();
   rt->placed_ = true;
 }

@@ -85,8 +85,9 @@ class Canvas : public Component {
   // out at that size and scaled to the screen, matching its width (0), its
   // height (1) or a blend of the two.
   float scale_factor() const;
-  // Fits the canvas to the screen as it is now.
+  // Fits the canvas to the screen as it is now (a canvas with no canvas above).
   void fit_screen();
+  bool is_root() const;
 
   void awake() override;
 

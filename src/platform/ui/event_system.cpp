@@ -73,7 +73,7 @@ std::vector<RaycastResult> EventSystem::raycast_ui(Vec2 screen) {
   int canvas_index = 0;
   std::vector<Canvas*> canvases;
   world_->visit_components(false, [&](Component& c) {
-    if (auto* cv = dynamic_cast<Canvas*>(&c); cv && cv->is_active_and_enabled() && !cv->game_object()->parent())
+    if (auto* cv = dynamic_cast<Canvas*>(&c); cv && cv->is_active_and_enabled() && cv->is_root())
       canvases.push_back(cv);
     return true;
   });

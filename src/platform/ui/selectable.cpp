@@ -13,12 +13,12 @@ LANTERN_REGISTER(Selectable) {
   t.field("interactable", &Selectable::interactable_);
   t.field("targetGraphic", &Selectable::target_graphic_);
   t.op("set_interactable", &Selectable::set_interactable);
-  t.op("Select", &Selectable::Select);
+  t.op("Select", &Selectable::select);
 }
 
 LANTERN_REGISTER(Button) {
   t.field("onClick", &Button::on_click_);
-  t.op("Press", &Button::Press);
+  t.op("Press", &Button::press);
 }
 
 LANTERN_REGISTER(DropdownOption) {
@@ -32,10 +32,10 @@ LANTERN_REGISTER(Dropdown) {
   t.field("onValueChanged", &Dropdown::on_value_changed_);
   t.field("captionText", &Dropdown::caption_text_);
   t.op("set_value", &Dropdown::set_value);
-  t.op("ClearOptions", &Dropdown::ClearOptions);
-  t.op("RefreshShownValue", &Dropdown::RefreshShownValue);
-  t.op("Show", &Dropdown::Show);
-  t.op("Hide", &Dropdown::Hide);
+  t.op("ClearOptions", &Dropdown::clear_options);
+  t.op("RefreshShownValue", &Dropdown::refresh_shown_value);
+  t.op("Show", &Dropdown::show);
+  t.op("Hide", &Dropdown::hide);
 }
 
 LANTERN_REGISTER(InputField) {
@@ -49,9 +49,12 @@ LANTERN_REGISTER(InputField) {
 
 // ---- Selectable -----------------------------------------------------------------
 
-bool Selectable::is_selected() const { return EventSystem::of(world()).selected() == game_object(); }
+bool Selectable::is_selected() const {
+  const auto* events = game_object() ? world().system<EventSystem>() : nullptr;
+  return events && events->selected() == game_object();
+}
 
-void Selectable::Select() {
+void Selectable::select() {
   if (is_interactable()) EventSystem::of(world()).set_selected(game_object());
 }
 
@@ -60,7 +63,7 @@ void Selectable::on_pointer_exit(PointerEventData&) { pointer_inside_ = false; }
 void Selectable::on_pointer_down(PointerEventData& e) {
   if (e.button != 0) return;
   pointer_down_ = true;
-  Select();
+  select();
 }
 void Selectable::on_pointer_up(PointerEventData& e) {
   if (e.button == 0) pointer_down_ = false;
@@ -68,42 +71,42 @@ void Selectable::on_pointer_up(PointerEventData& e) {
 
 void Selectable::on_disable() {
   pointer_inside_ = pointer_down_ = false;
-  if (game_object() && is_selected()) EventSystem::of(world()).set_selected(nullptr);
+  if (is_selected()) world().system<EventSystem>()->set_selected(nullptr);
 }
 
 // ---- Button ---------------------------------------------------------------------
 
-void Button::Press() {
+void Button::press() {
   if (is_interactable()) on_click_.invoke();
 }
 
 void Button::on_pointer_click(PointerEventData& e) {
-  if (e.button == 0) Press();
+  if (e.button == 0) press();
 }
 
 // ---- Dropdown -------------------------------------------------------------------
 
-void Dropdown::start() { RefreshShownValue(); }
+void Dropdown::start() { refresh_shown_value(); }
 
-void Dropdown::ClearOptions() {
+void Dropdown::clear_options() {
   options_.clear();
   value_ = std::min(value_, -1);
-  RefreshShownValue();
+  refresh_shown_value();
 }
 
 void Dropdown::add_options(const std::vector<std::string>& texts) {
   for (const auto& s : texts) options_.push_back({s, nullptr});
-  RefreshShownValue();
+  refresh_shown_value();
 }
 
 void Dropdown::add_options(const std::vector<DropdownOption>& options) {
   options_.insert(options_.end(), options.begin(), options.end());
-  RefreshShownValue();
+  refresh_shown_value();
 }
 
 void Dropdown::set_value_without_notify(int v) {
   value_ = std::clamp(v, -1, static_cast<int>(options_.size()) - 1);
-  RefreshShownValue();
+  refresh_shown_value();
 }
 
 void Dropdown::set_value(int v) {
@@ -116,31 +119,31 @@ std::string Dropdown::selected_text() const {
   return value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[value_].text : std::string();
 }
 
-void Dropdown::RefreshShownValue() {
+void Dropdown::refresh_shown_value() {
   if (Text* t = caption_text_.get()) t->set_text(selected_text());
 }
 
-void Dropdown::Show() {
+void Dropdown::show() {
   if (is_interactable()) expanded_ = true;
 }
-void Dropdown::Hide() { expanded_ = false; }
+void Dropdown::hide() { expanded_ = false; }
 
 void Dropdown::on_pointer_click(PointerEventData& e) {
   if (e.button != 0 || !is_interactable()) return;
-  if (expanded_) Hide();
-  else Show();
+  if (expanded_) hide();
+  else show();
 }
 
 // ---- InputField -----------------------------------------------------------------
 
-void InputField::show() {
+void InputField::show_text() {
   if (Text* t = text_component_.get()) t->set_text(text_);
 }
 
 void InputField::set_text_without_notify(std::string t) {
   if (character_limit_ > 0 && t.size() > static_cast<std::size_t>(character_limit_)) t.resize(character_limit_);
   text_ = std::move(t);
-  show();
+  show_text();
 }
 
 void InputField::set_text(std::string t) {

@@ -29,7 +29,7 @@ class Selectable : public Component,
   bool is_pointer_inside() const { return pointer_inside_; }
   bool is_pointer_down() const { return pointer_down_; }
   bool is_selected() const;
-  void Select();
+  void select();
 
   void on_pointer_enter(PointerEventData& e) override;
   void on_pointer_exit(PointerEventData& e) override;
@@ -52,7 +52,7 @@ class Button : public Selectable, public IPointerClickHandler {
  public:
   Event& on_click() { return on_click_; }
   // Acts as a primary click would (when interactable).
-  void Press();
+  void press();
   void on_pointer_click(PointerEventData& e) override;
 
   // Designer fields.
@@ -73,7 +73,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
 
  public:
   const std::vector<DropdownOption>& options() const { return options_; }
-  void ClearOptions();
+  void clear_options();
   void add_options(const std::vector<std::string>& texts);
   void add_options(const std::vector<DropdownOption>& options);
   int value() const { return value_; }
@@ -82,10 +82,10 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   void set_value_without_notify(int v);
   // The chosen option's text, or the empty text.
   std::string selected_text() const;
-  void RefreshShownValue();
+  void refresh_shown_value();
   bool is_expanded() const { return expanded_; }
-  void Show();
-  void Hide();
+  void show();
+  void hide();
   Event& on_value_changed() { return on_value_changed_; }
 
   void on_pointer_click(PointerEventData& e) override;
@@ -125,7 +125,7 @@ class InputField : public Selectable {
   Handle<Text> text_component_;
 
  private:
-  void show();
+  void show_text();
 };
 
 }  // namespace lantern
