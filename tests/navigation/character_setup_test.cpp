@@ -6,6 +6,7 @@
 #include "core/event_channels.h"
 #include "platform/physics/collider2d.h"
 #include "platform/render/renderers.h"
+#include "scenes/scene_manipulator.h"
 
 using namespace lantern;
 using navtest::CharacterTest;
@@ -234,4 +235,17 @@ TEST_F(Setup, SwitchingToTheCutSceneDoublesAndBack) {
   EXPECT_TRUE(main->active_self());
   EXPECT_FALSE(twin->active_self());
   EXPECT_FALSE(switcher->IsSwitching());
+}
+
+TEST_F(Setup, TheSceneSwitchersPreviousSceneChoosesTheEntry) {
+  auto* switcher = w.create_object("Scenes")->add_component<SceneManipulator>();
+  switcher->LastScene = -1;  // as after loading a save
+  record().LastPoint = "C";
+  move->StartInitPlayer();
+  EXPECT_EQ(move->CurrentPoint(), c);
+  switcher->LastScene = 0;
+  initer->Init(previous_scene_id());
+  EXPECT_EQ(initer->Start()->StartPoint.get(), a);
+  w.destroy(switcher->game_object());
+  w.step();
 }
