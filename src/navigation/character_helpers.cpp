@@ -19,10 +19,6 @@
 namespace lantern {
 
 namespace {
-bool tag_has(const Collider2D* c, std::string_view what) {
-  return c && c->tag().find(what) != std::string::npos;
-}
-
 void raise(EventName name) {
   if (EventInstance* events = EventInstance::Instance()) events->ScriptInvoke(name);
 }
@@ -150,7 +146,7 @@ void LayerChecker::HideObject(SpriteRenderer* sr) {
 }
 
 PlayerHider* LayerChecker::hider_of(Collider2D* other) {
-  if (!other || tag_has(other, "Player")) return nullptr;
+  if (!other || tag_contains(other, "Player")) return nullptr;
   return other->game_object()->get_component<PlayerHider>();
 }
 
@@ -284,13 +280,13 @@ Routine HeadRotating::DustCheck() {
 }
 
 void HeadRotating::on_trigger_enter(Collider2D* other) {
-  if (!tag_has(other, "Player")) return;
+  if (!tag_contains(other, "Player")) return;
   _IsPlayerInZone = true;
   if (!dust_.running()) dust_ = start_routine(DustCheck());
 }
 
 void HeadRotating::on_trigger_stay(Collider2D* other) {
-  if (!tag_has(other, "Player") || !shooter_stopped()) return;
+  if (!tag_contains(other, "Player") || !shooter_stopped()) return;
   const Vec3 at = other->game_object()->position();
   if (has_last_pos_ && at == last_pos_) return;
   has_last_pos_ = true;
@@ -303,7 +299,7 @@ void HeadRotating::on_trigger_stay(Collider2D* other) {
 }
 
 void HeadRotating::on_trigger_exit(Collider2D* other) {
-  if (!tag_has(other, "Player")) return;
+  if (!tag_contains(other, "Player")) return;
   _IsPlayerInZone = false;
   has_last_pos_ = false;
   if (_IsMoveToStart) TurnTo(0);

@@ -1,5 +1,7 @@
 #include "navigation/character_links.h"
 
+#include "platform/physics/collider2d.h"
+
 namespace lantern {
 
 namespace {
@@ -12,5 +14,9 @@ CharacterLinks& character_links() {
 }
 
 void reset_character_links() { character_links() = CharacterLinks{&no_wallet}; }
+
+bool tag_contains(const Collider2D* c, std::string_view what) {
+  return c && c->tag().find(what) != std::string::npos;
+}
 
 }  // namespace lantern

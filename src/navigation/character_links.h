@@ -6,6 +6,7 @@
 // nothing implements them and the character goes without.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -14,6 +15,7 @@
 
 namespace lantern {
 
+class Collider2D;
 class GameObject;
 class MapPoint;
 class PlayerSide;
@@ -84,6 +86,10 @@ struct CharacterLinks {
 // Never holds a null member: reset_character_links() puts the stand-ins back.
 CharacterLinks& character_links();
 void reset_character_links();
+
+// Whether the collider's object carries a tag containing `what` (zones and
+// the character are told apart by tags such as "PerspectiveSlower", "Player").
+bool tag_contains(const Collider2D* c, std::string_view what);
 
 // The first component of the loaded scenes (inactive objects included when
 // asked) that offers the interface I.

@@ -41,9 +41,6 @@ Color lerp(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-bool tag_has(const Collider2D* c, std::string_view what) {
-  return c && c->tag().find(what) != std::string::npos;
-}
 }  // namespace
 
 bool nearly_equal(Vec2 a, Vec2 b) {
@@ -533,12 +530,12 @@ Routine CharacterMovement::Placement() {
 // ---- contacts ---------------------------------------------------------------------
 
 void CharacterMovement::on_trigger_enter(Collider2D* other) {
-  if (!tag_has(other, "PerspectiveSlower")) return;
+  if (!tag_contains(other, "PerspectiveSlower")) return;
   if (auto* zone = other->game_object()->get_component<PerspectiveSlower>()) _MaxSpeed = zone->TargetSpeed;
 }
 
 void CharacterMovement::on_trigger_exit(Collider2D* other) {
-  if (tag_has(other, "PerspectiveSlower")) _MaxSpeed = StartSpeed_;
+  if (tag_contains(other, "PerspectiveSlower")) _MaxSpeed = StartSpeed_;
 }
 
 }  // namespace lantern

@@ -178,6 +178,20 @@ TEST_F(Walk, AnEmptyPathLeavesTheCharacterOnTheNearestPoint) {
   EXPECT_FALSE(move->IsMoving());
   EXPECT_EQ(move->CurrentPoint(), b);
   EXPECT_EQ(at(), Vec2(2.5f, 0.2f));
+
+  // Walking to an object along it ends there too, without using it;
+  // teleporting has no end to jump to but uses the object, as it always does.
+  auto* door = w.create_object("Door")->add_component<navtest::UseProbe>();
+  door->point.reset(a);
+  move->MoveAndInteract(sys->GetPath(loose, a), door);
+  w.run_frames(3);
+  EXPECT_EQ(door->uses, 0);
+  EXPECT_EQ(at(), Vec2(2.5f, 0.2f));
+  move->_IsTeleporting = true;
+  move->MoveAndInteract(sys->GetPath(loose, a), door);
+  EXPECT_EQ(door->uses, 1);
+  EXPECT_EQ(at(), Vec2(2.5f, 0.2f));
+  EXPECT_EQ(move->CurrentPoint(), b);
 }
 
 TEST_F(Walk, ScaleFollowsTheLegAndAMirroredCharacterKeepsItsSize) {
