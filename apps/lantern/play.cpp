@@ -82,8 +82,13 @@ int run_play(const Parsed& p) {
     std::fprintf(stderr, "lantern play: %s\n", why.c_str());
     return 1;
   }
-  if (content->first_scene().empty()) {
+  const std::string first = p.get("scene", content->first_scene());
+  if (first.empty()) {
     std::fprintf(stderr, "lantern play: %s/catalog.json names no firstScene\n", content_dir.c_str());
+    return 1;
+  }
+  if (!content->scene_file(first)) {
+    std::fprintf(stderr, "lantern play: %s has no scene '%s'\n", content_dir.c_str(), first.c_str());
     return 1;
   }
 
@@ -135,8 +140,8 @@ int run_play(const Parsed& p) {
 
   log::info("Lantern {0} ({1}); content {2}; data folder {3}", LANTERN_VERSION, windowed ? "window" : "headless",
             content->root().string(), files::data_folder().string());
-  if (!content->load_scene(content->first_scene())) {
-    std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", content->first_scene().c_str());
+  if (!content->load_scene(first)) {
+    std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", first.c_str());
     log::close_file();
     return 1;
   }
@@ -188,6 +193,7 @@ const Command play_cmd{
     "lantern play [options]",
     {
         {"content", "DIR", "content tree to play (default: the bundled content/demo)"},
+        {"scene", "NAME", "scene to start from: a catalogue key or scene file (default: the catalogue's firstScene)"},
         {"data-dir", "DIR", "where saves, settings and Player.log go (default $XDG_DATA_HOME/lantern)"},
         {"headless", "", "no window, no sound, simulated clock, even where a display is named"},
         {"script", "FILE", "scripted input (docs/script.md); the run ends when the script does"},

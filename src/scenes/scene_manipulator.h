@@ -83,6 +83,7 @@ class SceneManipulator : public Component, public SceneSwitching {
 
   // What the game core asks of scene switching.
   std::optional<int> current_scene_id() const override;
+  int last_scene_id() const override { return LastScene; }
   void start_exit() override;
 
   void awake() override;
