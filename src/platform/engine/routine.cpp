@@ -94,7 +94,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine r) {
 
 void RoutineScheduler::resume(RoutineEntry& e) {
   if (e.wait == WaitKind::Until) e.predicate = nullptr;
-  if (e.wait == WaitKind::Async) {
+  else if (e.wait == WaitKind::Async) {
     e.async_ready = nullptr;
     e.async_keep.reset();
   }
@@ -102,19 +102,18 @@ void RoutineScheduler::resume(RoutineEntry& e) {
   e.running = true;
   e.active.resume();
   e.running = false;
-  if (e.root.done() && !e.finished) e.finished = true;
-  if (e.root.promise().error) {
+  // The root's final suspend marks the run finished; an exception ends it too.
+  if (!e.finished) return;
+  dirty_ = true;
+  if (auto error = std::exchange(e.root.promise().error, nullptr)) {
     try {
-      std::rethrow_exception(e.root.promise().error);
+      std::rethrow_exception(error);
     } catch (const std::exception& ex) {
       log::exception(ex.what());
     } catch (...) {
       log::exception("unknown exception in a routine");
     }
-    e.root.promise().error = nullptr;
-    e.finished = true;
   }
-  if (e.finished) dirty_ = true;
 }
 
 void RoutineScheduler::stop(const RoutineHandle& h) {

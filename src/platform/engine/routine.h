@@ -83,20 +83,21 @@ class Routine {
 
 // Shared by the awaitables; the scheduler reads it to decide when to resume.
 struct RoutineEntry {
-  std::uint64_t id = 0;
-  Component* owner = nullptr;
-  Routine::handle_type root;
-  std::coroutine_handle<> active;  // innermost suspended frame
+  // What the per-frame check reads comes first, in one cache line.
   WaitKind wait = WaitKind::None;
-  double wake_time = 0;            // Scaled / Real
-  std::int64_t wake_frame = 0;     // Frame: resume on a later frame than this
-  std::int64_t wake_step = 0;      // Physics: resume after a later step than this
-  std::function<bool()> predicate; // Until
-  const bool* async_ready = nullptr;
-  std::shared_ptr<const void> async_keep;  // keeps the awaited state alive
   bool finished = false;
   bool stopped = false;
   bool running = false;
+  std::int64_t wake_frame = 0;     // resume on a later frame than this
+  double wake_time = 0;            // Scaled / Real
+  std::coroutine_handle<> active;  // innermost suspended frame
+  Routine::handle_type root;
+  std::int64_t wake_step = 0;      // Physics: resume after a later step than this
+  const bool* async_ready = nullptr;
+  Component* owner = nullptr;
+  std::uint64_t id = 0;
+  std::function<bool()> predicate; // Until
+  std::shared_ptr<const void> async_keep;  // keeps the awaited state alive
 };
 
 class RoutineHandle {
