@@ -125,4 +125,201 @@ TEST_F(Queue, QueuedClipsFollowFrameByFrameAndARepeatPlaysTwice) {
   EXPECT_EQ(count("TimeLineEnd"), 1);
 }
 
+TEST_F(Queue, LoopingIdleHoldsTheQueueUntilRemovedThenFinishesItsPass) {
+  Level l = level();
+  world->step();
+  auto idle = clip("Idle", 0.5f), b = clip("B", 0.25f);
+  l.manager->AddToQueue(start_of("IdleSet", {idle}, true));
+  EXPECT_EQ(playing(l), "Idle");
+  EXPECT_TRUE(l.routing->enabled()) << "a looping clip leaves input on";
+  l.manager->AddToQueue(b);
+  world->run_frames(20);
+  EXPECT_EQ(playing(l), "Idle") << "B waits behind the loop";
+
+  // Remove half way through a pass: the pass finishes, then B follows.
+  ASSERT_EQ(step_until([&] { return l.player->time() > 0.2 && l.player->time() < 0.3; }) >= 0, true);
+  l.manager->RemoveFromQueue(idle);
+  const int left = step_until([&] { return !l.player->is_playing(); });
+  EXPECT_EQ(left, 2) << "0.25 s of the pass remain";
+  world->step();
+  EXPECT_EQ(playing(l), "B");
+  EXPECT_FALSE(l.routing->enabled());
+}
+
+TEST_F(Queue, ForwardClipInterruptsALoopWhichThenStartsOver) {
+  Level l = level();
+  world->step();
+  auto idle = clip("Idle", 1.0f), f = clip("F", 0.25f);
+  l.manager->AddToQueue(start_of("IdleSet", {idle}, true));
+  world->run_frames(3);
+  l.manager->AddForward(f);
+  EXPECT_EQ(playing(l), "F");
+  EXPECT_FALSE(l.routing->enabled());
+  ASSERT_EQ(l.manager->_ClipQueue.size(), 2u);
+  EXPECT_EQ(l.manager->_ClipQueue.front()->Asset, idle) << "the interrupted loop stays at the head";
+
+  step_until([&] { return !l.player->is_playing(); });
+  world->step();
+  EXPECT_EQ(playing(l), "Idle");
+  EXPECT_DOUBLE_EQ(l.player->time(), 0.0);
+  EXPECT_EQ(l.player->wrap_mode(), WrapMode::Loop);
+  EXPECT_TRUE(l.routing->enabled());
+  EXPECT_EQ(l.manager->_ClipQueue.size(), 1u);
+  world->run_frames(30);
+  EXPECT_EQ(playing(l), "Idle") << "and loops on";
+  EXPECT_EQ(count("TimeLineEnd"), 0);
+}
+
+TEST_F(Queue, EndingTheOnlyLoopingClipStillEndsTheRun) {
+  Level l = level();
+  world->step();
+  raised.clear();
+  auto idle = clip("Idle", 0.5f);
+  l.manager->AddToQueue(start_of("IdleSet", {idle}, true));
+  world->run_frames(2);
+  EXPECT_TRUE(game->IsTimeLine);
+  l.manager->RemoveFromQueue(idle);
+  EXPECT_TRUE(l.manager->_ClipQueue.empty());
+  step_until([&] { return !l.player->is_playing(); });
+  world->run_frames(2);
+  EXPECT_FALSE(game->IsTimeLine);
+  EXPECT_EQ(count("TimeLineEnd"), 1);
+  // Input was never off during the loop, so there is nothing to hand back.
+  EXPECT_TRUE(l.routing->enabled());
+  EXPECT_EQ(count("TouchOn"), 0);
+  world->run_frames(5);
+  EXPECT_EQ(count("TimeLineEnd"), 1);
+}
+
+TEST_F(Queue, NextWhileIdleChangesNothing) {
+  Level l = level();
+  world->run_frames(2);
+  raised.clear();
+  l.manager->Next();
+  world->run_frames(3);
+  EXPECT_TRUE(l.routing->enabled());
+  EXPECT_FALSE(game->IsTimeLine);
+  EXPECT_TRUE(raised.empty());
+  // Removing what is not queued, or nothing, changes nothing either.
+  l.manager->RemoveFromQueue(clip("Stranger", 1));
+  l.manager->RemoveFromQueue(nullptr);
+  EXPECT_TRUE(l.manager->_ClipQueue.empty());
+}
+
+TEST_F(Queue, DrainingWhilePausedEndsWithoutHandingInputBack) {
+  Level l = level();
+  world->step();
+  raised.clear();
+  forget_autosave();
+  l.manager->AddToQueue(clip("A", 0.25f));
+  game->IsPause = true;
+  world->run_frames(6);
+  EXPECT_FALSE(game->IsTimeLine);
+  EXPECT_EQ(count("TimeLineEnd"), 1);
+  EXPECT_EQ(count("TouchOn"), 0);
+  EXPECT_FALSE(l.routing->enabled());
+  EXPECT_FALSE(autosaved());
+}
+
+TEST_F(Queue, PauseFreezesTheQueue) {
+  Level l = level();
+  world->step();
+  l.manager->AddToQueue(clip("A", 0.25f));
+  l.manager->AddToQueue(clip("B", 0.25f));
+  l.manager->Pause();
+  world->run_frames(10);
+  EXPECT_EQ(l.player->state(), PlayState::Paused);
+  EXPECT_EQ(l.manager->_ClipQueue.size(), 2u);
+  l.manager->Resume();
+  world->run_frames(3);
+  EXPECT_EQ(playing(l), "B");
+}
+
+TEST_F(Queue, ManagerWithoutIniterWaitsForSetIniter) {
+  world->begin_construction();
+  world->create_object("Touch", scene)->add_component<FakeRouting>();
+  GameObject* o = world->create_object("Timeline", scene);
+  o->add_component<TimelinePlayer>();
+  auto* manager = o->add_component<TimelineManager>();
+  world->end_construction();
+  world->run_frames(3);
+  EXPECT_FALSE(manager->isInitManager);
+  auto* initer = world->create_object("Initer", scene)->add_component<TimelineIniter>();
+  initer->_DefaultClip = start_of("Empty", {});
+  manager->SetIniter(initer);
+  EXPECT_TRUE(logged("SET INITER TIMELINE MANAGER"));
+  EXPECT_TRUE(manager->isSetIniter);
+  EXPECT_TRUE(manager->isInitManager);
+  EXPECT_EQ(count("TouchOn"), 1);
+  EXPECT_EQ(count("ButtonOnSceneActivate"), 1);
+}
+
+TEST_F(Queue, EmptyEntryHandsInputBackAtOnce) {
+  game->IsTimeLine = true;
+  Level l = level();
+  EXPECT_FALSE(game->IsTimeLine);
+  EXPECT_EQ(count("TouchOn"), 1);
+  EXPECT_EQ(count("ButtonOnSceneActivate"), 1);
+  EXPECT_EQ(l.character->placements, 1);
+  EXPECT_TRUE(l.manager->isInitManager);
+  EXPECT_FALSE(l.player->is_playing());
+}
+
+TEST_F(Queue, IniterChoosesByThePreviousScene) {
+  auto four = start_of("From4", {clip("Four", 1)}), seven = start_of("From7", {clip("Seven", 1)});
+  auto fallback = start_of("Default", {clip("Default", 1)});
+  TimelineIniter initer;
+  initer._DefaultClip = fallback;
+  initer._Scenes = {4, 7};
+  initer._Starts = {four, seven};
+  struct Case {
+    int previous;
+    std::shared_ptr<TimelineStart> want;
+  };
+  for (const Case& c : {Case{7, seven}, Case{4, four}, Case{5, fallback}, Case{-1, fallback}})
+    EXPECT_EQ(initer.GetStart(c.previous), c.want) << c.previous;
+  auto replaced = start_of("Replaced", {clip("Replaced", 1)});
+  initer.ChangeStart(7, replaced);
+  initer.ChangeStart(9, replaced);  // not listed: nothing
+  EXPECT_EQ(initer.GetStart(7), replaced);
+  EXPECT_EQ(initer.GetStart(9), fallback);
+}
+
+// Entry cut-scenes run on 0.05 s frames so that their waits land near the
+// promised times.
+class Entry : public Queue, public ::testing::WithParamInterface<std::pair<float, double>> {
+ protected:
+  double frame_seconds() const override { return 0.05; }
+};
+INSTANTIATE_TEST_SUITE_P(Lengths, Entry, ::testing::Values(std::pair{10.0f, 9.35}, std::pair{3.0f, 3.35}));
+
+TEST_P(Entry, InputReturnsAfterTheEntryCutSceneChosenByThePreviousScene) {
+  const auto [length, cleared] = GetParam();
+  scenes.last = 7;
+  game->IsTimeLine = true;
+  Level l = level(start_of("Default", {clip("Wrong", 1)}), false, [&](TimelineIniter& i) {
+    i._Scenes = {4, 7};
+    i._Starts = {start_of("From4", {clip("Wrong", 1)}), start_of("From7", {clip("Arrival", length)})};
+  });
+  world->run_seconds(0.3);
+  EXPECT_FALSE(l.player->is_playing()) << "the entry waits 0.35 s";
+  world->run_seconds(0.1);
+  EXPECT_EQ(playing(l), "Arrival");
+  EXPECT_FALSE(l.routing->enabled());
+  world->run_seconds(cleared - 0.1 - world->time().time());
+  EXPECT_TRUE(game->IsTimeLine);
+  EXPECT_EQ(l.character->placements, 0);
+  world->run_seconds(0.15);
+  EXPECT_FALSE(game->IsTimeLine);
+  EXPECT_EQ(l.character->placements, 1);
+  EXPECT_NEAR(l.character->placed_at, cleared, 0.06);
+  EXPECT_EQ(count("TouchOn"), 0) << "input returns once the clip has left the queue";
+
+  world->run_seconds(length + 0.35 - world->time().time() + 0.2);
+  EXPECT_EQ(count("TouchOn"), 1);
+  EXPECT_EQ(count("TimeLineEnd"), 1);
+  EXPECT_TRUE(l.routing->enabled());
+  EXPECT_EQ(count("ButtonOnSceneActivate"), 0);
+}
+
 }  // namespace
