@@ -174,9 +174,9 @@ void TimelineManager::Resume() {
 void TimelineManager::update() {
   if (!isInitManager) return;
   GameProgressManager* game = GameProgressManager::Manager();
-  const bool busy = player_busy();
-  if (!busy && _ClipQueue.empty() && !isPause && !endTimeLine && !(game && game->IsLoading)) TouchEnabled();
-  if (!_ClipQueue.empty() && !busy && !isPause) {
+  if (!player_busy() && _ClipQueue.empty() && !isPause && !endTimeLine && !(game && game->IsLoading)) TouchEnabled();
+  // Asked again: a reaction to the end may have queued and started a clip.
+  if (!_ClipQueue.empty() && !player_busy() && !isPause) {
     endTimeLine = false;
     Next();
   }

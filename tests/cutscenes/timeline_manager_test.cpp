@@ -191,6 +191,21 @@ TEST_F(Queue, EndingTheOnlyLoopingClipStillEndsTheRun) {
   EXPECT_EQ(count("TimeLineEnd"), 1);
 }
 
+TEST_F(Queue, ClipQueuedByAReactionToTheEndPlaysOn) {
+  Level l = level();
+  world->step();
+  auto idle = clip("Idle", 0.5f);
+  EventInstance::Instance()->GetEvent("TimeLineEnd")->listeners.add(nullptr, "idle", [&] {
+    l.manager->AddToQueue(start_of("IdleSet", {idle}, true));
+  });
+  l.manager->AddToQueue(clip("A", 0.25f));
+  world->run_frames(5);
+  EXPECT_EQ(count("TimeLineEnd"), 1);
+  world->run_frames(20);
+  EXPECT_EQ(playing(l), "Idle");
+  EXPECT_EQ(count("TimeLineEnd"), 1);
+}
+
 TEST_F(Queue, NextWhileIdleChangesNothing) {
   Level l = level();
   world->run_frames(2);
