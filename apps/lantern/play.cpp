@@ -7,6 +7,7 @@
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
+#include "platform/services/application.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -91,6 +92,7 @@ int run_play(const Parsed& p) {
   log::open_file(files::data_folder());
   Settings::reset_global(files::data_folder() / "settings.json");
 
+  application::reset_quit();
   world.time().set_fixed_delta_time(fixed_step);
   content->attach(world);
   Content::set_current(content.get());
@@ -133,8 +135,10 @@ int run_play(const Parsed& p) {
     }
     if (player && player->done()) break;
     world.step();
+    if (application::quit_requested()) break;  // the game's own exit
   }
   if (player && !player->failures().empty()) rc = 1;
+  world.report_application_quit();
   Settings::global().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
   world.remove_system(player.get());
@@ -150,7 +154,7 @@ const Command play_cmd{
     "lantern play [options]",
     {
         {"content", "DIR", "content tree to play (default: the bundled content/demo)"},
-        {"scene", "KEY", "scene to start from (a catalogue key or scenes/FILE.json; default: firstScene)"},
+        {"scene", "NAME", "scene to start from: a catalogue key or scene file (default: the catalogue's firstScene)"},
         {"data-dir", "DIR", "where saves, settings and Player.log go (default $XDG_DATA_HOME/lantern)"},
         {"headless", "", "no window, no sound, simulated clock (the only back-end so far)"},
         {"script", "FILE", "scripted input (docs/script.md); the run ends when the script does"},

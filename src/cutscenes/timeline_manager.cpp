@@ -227,7 +227,7 @@ void TimelineManager::Initialise() {
 }
 
 Routine TimelineManager::entry() {
-  const int previous = core_links().scenes->last_scene_id().value_or(-1);
+  const int previous = core_links().scenes->last_scene_id();
   std::shared_ptr<TimelineStart> start = _Initer ? _Initer->GetStart(previous) : nullptr;
   GameProgressManager* game = GameProgressManager::Manager();
   if (start && start->name() != "Empty") {

@@ -33,8 +33,8 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
   RunResult r = run_lantern("play --headless --scene Cutscenes --seconds 8 --data-dir " + data.string());
   fs::remove_all(data);
   ASSERT_EQ(r.code, 0) << r.out;
-  // Without a scene switch behind it the level counts as entered from no
-  // scene (-1), which its initialiser answers with the arrival cut-scene.
+  // Started on its own the level counts as entered from scene 0, which its
+  // initialiser answers with the arrival cut-scene.
   const char* in_order[] = {"TRY INITER TIMELINE MANAGER", "Demo: the chest opens", "Demo: the lamp is lit",
                             "Demo: the cut-scene queue has run dry", "Demo: idle breath"};
   std::size_t at = 0;
@@ -50,8 +50,8 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
 }
 
 struct Arrivals : SceneSwitching {
-  std::optional<int> last;
-  std::optional<int> last_scene_id() const override { return last; }
+  int last = 0;
+  int last_scene_id() const override { return last; }
 };
 
 TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry) {
@@ -74,7 +74,7 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     content->attach(world);
     Content::set_current(content.get());
 
-    arrivals.last = -1;
+    arrivals.last = 0;
     ASSERT_TRUE(content->load_scene("Cutscenes"));
     world.run_seconds(5);
     EXPECT_TRUE(since(0, "Demo: the chest opens"));

@@ -24,9 +24,9 @@ namespace lantern::testing {
 
 struct FakeScenes : SceneSwitching {
   std::optional<int> current = 5;
-  std::optional<int> last = -1;
+  int last = -1;
   std::optional<int> current_scene_id() const override { return current; }
-  std::optional<int> last_scene_id() const override { return last; }
+  int last_scene_id() const override { return last; }
 };
 
 inline std::shared_ptr<Timeline> clip(const std::string& name, float seconds) {
