@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cutscenes/links.h"
+#include "navigation/character_movement.h"
 #include "navigation/map_point.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
@@ -13,6 +13,7 @@ LANTERN_REGISTER(TimelineRunner) {
   t.field("_Director", &TimelineRunner::_Director);
   t.field("interactiveDoor", &TimelineRunner::interactiveDoor);
   t.field("tubePoint", &TimelineRunner::tubePoint);
+  t.field("characterMovement", &TimelineRunner::characterMovement);
   t.field("_Clips", &TimelineRunner::_Clips);
   t.field("_IsRandom", &TimelineRunner::_IsRandom);
   t.field("minWait", &TimelineRunner::minWait);
@@ -39,7 +40,9 @@ LANTERN_REGISTER(ClipParams) {
 
 // TimelineRunner
 
-void TimelineRunner::awake() { characterMovement = find_linked<CharacterPlacement>(world()); }
+void TimelineRunner::awake() {
+  if (!characterMovement) characterMovement.reset(world().find_object_of_type<CharacterMovement>(true));
+}
 
 void TimelineRunner::start() { start_routine(run()); }
 
@@ -57,8 +60,8 @@ Routine TimelineRunner::run() {
   for (;;) {
     co_await seconds(random::range(minWait, maxWait));
     auto on_tube = [this] {
-      auto* character = linked<CharacterPlacement>(characterMovement);
-      return character && tubePoint && character->placement_point() == tubePoint.get();
+      CharacterMovement* character = characterMovement.get();
+      return character && tubePoint && character->CurrentPoint() == tubePoint.get();
     };
     while (on_tube()) co_await seconds(1.0f);
     co_await next_frame();

@@ -13,6 +13,7 @@
 
 namespace lantern {
 
+class CharacterMovement;
 class MapPoint;
 
 class TimelineRunner : public Component {
@@ -22,7 +23,7 @@ class TimelineRunner : public Component {
   Handle<TimelinePlayer> _Director;
   Handle<GameObject> interactiveDoor;
   Handle<MapPoint> tubePoint;
-  Handle<Component> characterMovement;  // a CharacterPlacement
+  Handle<CharacterMovement> characterMovement;
   std::vector<std::shared_ptr<Timeline>> _Clips;
   bool _IsRandom = false;
   float minWait = 0;

@@ -6,7 +6,8 @@
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
-#include "cutscenes/links.h"
+#include "navigation/character_links.h"
+#include "navigation/character_movement.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
@@ -150,7 +151,7 @@ void TimelineManager::Set(const std::shared_ptr<Timeline>& asset, bool isLoop) {
     player->set_asset(asset);
     player->set_wrap_mode(isLoop ? WrapMode::Loop : WrapMode::None);
   }
-  if (auto* routing = linked<PointerRoutingSwitch>(_TouchCotroller)) routing->set_routing_enabled(isLoop);
+  if (Component* routing = _TouchCotroller.get()) routing->set_enabled(isLoop);
   if (!asset) return;
   if (GameProgressManager* game = GameProgressManager::Manager()) game->IsTimeLine = true;
   // Every clip that starts owes one end handling, also a looping one that
@@ -186,9 +187,9 @@ void TimelineManager::TouchEnabled() {
   endTimeLine = true;
   GameProgressManager* game = GameProgressManager::Manager();
   const bool paused = game && game->IsPause;
-  auto* routing = linked<PointerRoutingSwitch>(_TouchCotroller);
-  if (routing && _ClipQueue.empty() && !routing->routing_enabled() && !paused) {
-    routing->set_routing_enabled(true);
+  Component* routing = _TouchCotroller.get();
+  if (routing && _ClipQueue.empty() && !routing->enabled() && !paused) {
+    routing->set_enabled(true);
     if (!(game && game->IsLoading) && !paused) {
       log::info(">> TIME LINE MANAGER ->> TOUCH ON");
       raise(EventName::TouchOn);
@@ -218,11 +219,11 @@ void TimelineManager::awake() {
 }
 
 void TimelineManager::Initialise() {
-  _TouchCotroller = find_linked<PointerRoutingSwitch>(world());
+  _TouchCotroller.reset(dynamic_cast<Component*>(find_link<PointerRouting>(world(), true)));
   if (!_Director) _Director.reset(game_object()->get_component<TimelinePlayer>());
   if (TimelinePlayer* player = _Director.get(); player && stopped_listener_ == 0)
     stopped_listener_ = player->stopped.add_listener([this] { stopped_frame_ = world().time().frame_count(); });
-  _CharacterMovement = find_linked<CharacterPlacement>(world());
+  _CharacterMovement.reset(world().find_object_of_type<CharacterMovement>(true));
   start_routine(entry());
 }
 
@@ -242,7 +243,7 @@ Routine TimelineManager::entry() {
     raise(EventName::TouchOn);
     raise(EventName::ButtonOnSceneActivate);
   }
-  if (auto* character = linked<CharacterPlacement>(_CharacterMovement)) character->StartInitPlayer();
+  if (CharacterMovement* character = _CharacterMovement.get()) character->StartInitPlayer();
   isInitManager = true;
 }
 

@@ -14,6 +14,8 @@
 
 namespace lantern {
 
+class CharacterMovement;
+
 // One queue entry.
 class TimelineClip {
  public:
@@ -61,12 +63,12 @@ class TimelineManager : public Component {
 
  public:
   Handle<TimelineIniter> _Initer;
-  Handle<Component> _TouchCotroller;      // a PointerRoutingSwitch
+  Handle<Component> _TouchCotroller;  // the scene's pointer routing (a PointerRouting)
   Handle<TimelinePlayer> _Director;
   std::vector<std::shared_ptr<TimelineClip>> _ClipQueue;
   std::shared_ptr<TimelineClip> _CurrentClip;
   bool isInitManager = false;
-  Handle<Component> _CharacterMovement;   // a CharacterPlacement
+  Handle<CharacterMovement> _CharacterMovement;
   bool isPause = false;
   bool isSetIniter = false;
   bool endTimeLine = true;

@@ -4,12 +4,13 @@
 
 #include "cutscene_fixture.h"
 #include "cutscenes/timeline_manager.h"
+#include "navigation/character_initer.h"
+#include "navigation/character_movement.h"
 
 using namespace lantern;
 using namespace lantern::testing;
 
 LANTERN_REGISTER(FakeRouting) {}
-LANTERN_REGISTER(FakeCharacter) {}
 
 namespace {
 
@@ -27,7 +28,12 @@ class Queue : public CutsceneFixture {
     TimelineManager* manager = nullptr;
     TimelinePlayer* player = nullptr;
     FakeRouting* routing = nullptr;
-    FakeCharacter* character = nullptr;
+    // When the character's placement began (it raises its "before" event).
+    struct Placement {
+      int count = 0;
+      double at = -1;
+    };
+    std::shared_ptr<Placement> character = std::make_shared<Placement>();
     TimelineIniter* initer = nullptr;
   };
 
@@ -37,7 +43,16 @@ class Queue : public CutsceneFixture {
     Level l;
     world->begin_construction();
     l.routing = world->create_object("Touch", scene)->add_component<FakeRouting>();
-    l.character = world->create_object("Player", scene)->add_component<FakeCharacter>();
+    GameObject* player = world->create_object("Player", scene);
+    player->add_component<CharacterMovement>();
+    player->add_component<CharacterIniter>();
+    auto* events = player->add_component<CharacterEventInit>();
+    events->_Scenes = {scenes.last};
+    events->_PlayerEventsBefore.resize(1);
+    events->_PlayerEventsBefore[0].add_listener([placement = l.character, this] {
+      ++placement->count;
+      placement->at = world->time().time();
+    });
     GameObject* o = world->create_object("Timeline", scene);
     if (manager_first) l.manager = o->add_component<TimelineManager>();
     l.player = o->add_component<TimelinePlayer>();
@@ -275,7 +290,7 @@ TEST_F(Queue, EmptyEntryHandsInputBackAtOnce) {
   EXPECT_FALSE(game->IsTimeLine);
   EXPECT_EQ(count("TouchOn"), 1);
   EXPECT_EQ(count("ButtonOnSceneActivate"), 1);
-  EXPECT_EQ(l.character->placements, 1);
+  EXPECT_EQ(l.character->count, 1);
   EXPECT_TRUE(l.manager->isInitManager);
   EXPECT_FALSE(l.player->is_playing());
 }
@@ -323,11 +338,11 @@ TEST_P(Entry, InputReturnsAfterTheEntryCutSceneChosenByThePreviousScene) {
   EXPECT_FALSE(l.routing->enabled());
   world->run_seconds(cleared - 0.1 - world->time().time());
   EXPECT_TRUE(game->IsTimeLine);
-  EXPECT_EQ(l.character->placements, 0);
+  EXPECT_EQ(l.character->count, 0);
   world->run_seconds(0.15);
   EXPECT_FALSE(game->IsTimeLine);
-  EXPECT_EQ(l.character->placements, 1);
-  EXPECT_NEAR(l.character->placed_at, cleared, 0.06);
+  EXPECT_EQ(l.character->count, 1);
+  EXPECT_NEAR(l.character->at, cleared, 0.06);
   EXPECT_EQ(count("TouchOn"), 0) << "input returns once the clip has left the queue";
 
   world->run_seconds(length + 0.35 - world->time().time() + 0.2);
