@@ -35,7 +35,8 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
   ASSERT_EQ(r.code, 0) << r.out;
   // Started on its own the level counts as entered from scene 0, which its
   // initialiser answers with the arrival cut-scene.
-  const char* in_order[] = {"TRY INITER TIMELINE MANAGER", "Demo: the chest opens", "Demo: the lamp is lit",
+  const char* in_order[] = {"TRY INITER TIMELINE MANAGER", "Demo: the lamp is dark", "Demo: the chest opens",
+                            "Demo: the lamp glows", "Demo: the lamp is lit",
                             "Demo: the cut-scene queue has run dry", "Demo: idle breath"};
   std::size_t at = 0;
   for (const char* line : in_order) {
@@ -44,6 +45,7 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
     at = found;
   }
   EXPECT_EQ(occurrences(r.out, "Demo: the cut-scene queue has run dry"), 1u) << r.out;
+  EXPECT_EQ(occurrences(r.out, "Demo: the lamp glows"), 1u) << "once per change of the run-time state\n" << r.out;
   EXPECT_GE(occurrences(r.out, "Demo: idle breath"), 3u) << "the idle clip loops\n" << r.out;
   EXPECT_EQ(r.out.find("again"), std::string::npos) << "nothing to restore on a first visit\n" << r.out;
   EXPECT_EQ(r.out.find("welcome back"), std::string::npos) << r.out;
