@@ -73,7 +73,7 @@ class Image : public Graphic {
 
   const std::shared_ptr<Material>& material() const { return material_; }
   void set_material(std::shared_ptr<Material> m) { material_ = std::move(m); }
-  // Tells the renderer the material's values changed.
+  // Marks the material's values as changed since the image was last drawn.
   void set_material_dirty() { ++material_version_; }
   std::uint64_t material_version() const { return material_version_; }
 
