@@ -5,6 +5,8 @@
 #include "cutscenes/animator_helpers.h"
 #include "cutscenes/object_helpers.h"
 #include "cutscenes/timeline_extras.h"
+#include "navigation/character_movement.h"
+#include "navigation/map_point.h"
 #include "platform/audio/sound_source.h"
 #include "progress/object_progress.h"
 
@@ -246,6 +248,35 @@ TEST_F(Helpers, AmbientClipsRaiseTheirEventEveryThirdClip) {
     world->destroy(door);
     world->step();
   }
+}
+
+TEST_F(Helpers, AmbientClipWaitsWhileTheCharacterStandsOnTheTube) {
+  GameObject* tube = world->create_object("Tube", scene);
+  auto* tube_point = tube->add_component<MapPoint>();
+  auto* elsewhere = world->create_object("Elsewhere", scene)->add_component<MapPoint>();
+  auto* character = world->create_object("Player", scene)->add_component<CharacterMovement>();
+  character->SetCurrentPoint(tube_point);
+  GameObject* o = world->create_object("Ambient", scene);
+  world->begin_construction();
+  auto* player = o->add_component<TimelinePlayer>();
+  auto* r = o->add_component<TimelineRunner>();
+  r->_Clips = {clip("Steam", 0.5f)};
+  r->minWait = r->maxWait = 0.25f;
+  r->tubePoint.reset(tube_point);
+  world->end_construction();
+  world->run_seconds(3);
+  EXPECT_FALSE(player->is_playing());
+  EXPECT_EQ(r->RunCount, 0);
+  EXPECT_TRUE(tube->active_self());
+  character->SetCurrentPoint(elsewhere);
+  const double moved = world->time().time();
+  while (!player->is_playing() && world->time().time() < moved + 3) world->step();
+  EXPECT_LE(world->time().time() - moved, 1.25) << "tested again every second";
+  EXPECT_FALSE(tube->active_self()) << "the tube's point is hidden while the clip plays";
+  while (player->is_playing()) world->step();
+  world->step();
+  EXPECT_EQ(r->RunCount, 1);
+  EXPECT_TRUE(tube->active_self());
 }
 
 TEST_F(Helpers, SignalPositionHoldsAndClipVolumeIsClamped) {
