@@ -11,8 +11,31 @@ LANTERN_REGISTER(Graphic) {
   t.op("set_raycastTarget", &Graphic::set_raycast_target);
 }
 
+LANTERN_REGISTER(MaterialFloat) {
+  t.field("name", &MaterialFloat::name);
+  t.field("value", &MaterialFloat::value);
+}
+
+LANTERN_REGISTER(Material) { t.field("floats", &Material::floats); }
+
+void Material::set_float(std::string_view name, float v) {
+  for (auto& f : floats)
+    if (f.name == name) {
+      f.value = v;
+      return;
+    }
+  floats.push_back({std::string(name), v});
+}
+
+float Material::get_float(std::string_view name) const {
+  for (const auto& f : floats)
+    if (f.name == name) return f.value;
+  return 0;
+}
+
 LANTERN_REGISTER(Image) {
   t.field("sprite", &Image::sprite_);
+  t.field("material", &Image::material_);
   t.field("preserveAspect", &Image::preserve_aspect_);
   t.op("SetNativeSize", &Image::set_native_size);
 }

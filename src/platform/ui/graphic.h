@@ -4,7 +4,10 @@
 // parents, and hides whatever lies behind it, whatever its alpha.
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/engine/asset.h"
 #include "platform/engine/component.h"
@@ -36,6 +39,24 @@ class Graphic : public Component {
   bool raycast_target_ = true;
 };
 
+// The values a graphic's shader reads, by name. Shared by the graphics that
+// use it unless one is given its own copy.
+struct MaterialFloat {
+  LANTERN_STRUCT(MaterialFloat)
+  std::string name;
+  float value = 0;
+};
+
+class Material : public Asset {
+  LANTERN_TYPE(Material, Asset)
+
+ public:
+  std::vector<MaterialFloat> floats;
+  // Adds the value when the material has none of that name.
+  void set_float(std::string_view name, float v);
+  float get_float(std::string_view name) const;  // 0 when absent
+};
+
 class Image : public Graphic {
   LANTERN_TYPE(Image, Graphic)
 
@@ -50,9 +71,19 @@ class Image : public Graphic {
   // Sizes the element to its sprite's pixel size (anchors closed to a point).
   void set_native_size();
 
+  const std::shared_ptr<Material>& material() const { return material_; }
+  void set_material(std::shared_ptr<Material> m) { material_ = std::move(m); }
+  // Marks the material's values as changed since the image was last drawn.
+  void set_material_dirty() { ++material_version_; }
+  std::uint64_t material_version() const { return material_version_; }
+
   // Designer fields.
   std::shared_ptr<Asset> sprite_;
   bool preserve_aspect_ = false;
+  std::shared_ptr<Material> material_;
+
+ private:
+  std::uint64_t material_version_ = 0;
 };
 
 class Text : public Graphic {

@@ -1,0 +1,259 @@
+#include "cutscenes/animator_helpers.h"
+
+#include <algorithm>
+
+#include "core/event_channels.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/random.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(AnimatorObject) { t.field("_anim", &AnimatorObject::_anim); }
+
+LANTERN_REGISTER(BasicAnimationControl) {
+  t.op("TriggerAppearAlpha", &BasicAnimationControl::TriggerAppearAlpha);
+  t.op("TriggerDisappearAlpha", &BasicAnimationControl::TriggerDisappearAlpha);
+}
+
+LANTERN_REGISTER(AnimatorStateController) {
+  t.field("_State", &AnimatorStateController::_State);
+  t.field("_PrevState", &AnimatorStateController::_PrevState);
+  t.field("_Animator", &AnimatorStateController::_Animator);
+  t.op("set_State", &AnimatorStateController::SetStateProperty);
+  t.op("SetState", &AnimatorStateController::SetState);
+  t.op("NextState", &AnimatorStateController::NextState);
+  t.op("SetPrevious", &AnimatorStateController::SetPrevious);
+  t.op("SetActiveState", &AnimatorStateController::SetActiveState);
+}
+
+LANTERN_REGISTER(AnimBoolParam) {
+  t.field("_Anim", &AnimBoolParam::_Anim);
+  t.field("_Name", &AnimBoolParam::_Name);
+  t.field("_Value", &AnimBoolParam::_Value);
+  t.field("onBoolEnable", &AnimBoolParam::onBoolEnable);
+  t.field("onBoolDisable", &AnimBoolParam::onBoolDisable);
+  t.op("SwitchBool", &AnimBoolParam::SwitchBool);
+  t.op("SetValue", &AnimBoolParam::SetValue);
+  t.op("UpdateBool", &AnimBoolParam::UpdateBool);
+}
+
+LANTERN_REGISTER(RandomAnimation) {
+  t.field("randomFromTime", &RandomAnimation::randomFromTime);
+  t.field("randomToTime", &RandomAnimation::randomToTime);
+  t.field("animationCount", &RandomAnimation::animationCount);
+  t.field("isPeriodStart", &RandomAnimation::isPeriodStart);
+  t.field("isAutoStart", &RandomAnimation::isAutoStart);
+  t.field("countRandom", &RandomAnimation::countRandom);
+  t.field("delayBeforeStart", &RandomAnimation::delayBeforeStart);
+  t.field("animator", &RandomAnimation::animator);
+  t.op("PlayRandomAnimation", &RandomAnimation::PlayRandomAnimation);
+  t.op("ResetRandom", &RandomAnimation::ResetRandom);
+  t.op("DelayNumerator", &RandomAnimation::DelayNumerator);
+}
+
+LANTERN_REGISTER(RandomLoopAnimation) {
+  t.field("animclipString", &RandomLoopAnimation::animclipString);
+  t.field("delayBeforeStart", &RandomLoopAnimation::delayBeforeStart);
+  t.field("fromRange", &RandomLoopAnimation::fromRange);
+  t.field("toRange", &RandomLoopAnimation::toRange);
+  t.field("loopCount", &RandomLoopAnimation::loopCount);
+  t.field("animator", &RandomLoopAnimation::animator);
+}
+
+LANTERN_REGISTER(RandomLoopTrigger) {
+  t.field("triggerName", &RandomLoopTrigger::triggerName);
+  t.field("delayBeforeStart", &RandomLoopTrigger::delayBeforeStart);
+  t.field("fromRange", &RandomLoopTrigger::fromRange);
+  t.field("toRange", &RandomLoopTrigger::toRange);
+  t.field("loopCount", &RandomLoopTrigger::loopCount);
+  t.field("animator", &RandomLoopTrigger::animator);
+}
+
+LANTERN_REGISTER(AnimationTriggerEvents) { t.op("InvokeEvent", &AnimationTriggerEvents::InvokeEvent); }
+
+LANTERN_REGISTER(StateMachineDeactiveObject) {}
+
+LANTERN_REGISTER(StateMachineEventAfterAnimation) {
+  t.field("OnStateExitEvents", &StateMachineEventAfterAnimation::OnStateExitEvents);
+}
+
+namespace {
+StateMachine* own(Handle<StateMachine>& h, const Component& c) {
+  if (!h) h.reset(c.game_object()->get_component<StateMachine>());
+  return h.get();
+}
+}  // namespace
+
+StateMachine* AnimatorObject::animator() { return own(_anim, *this); }
+
+void BasicAnimationControl::TriggerAppearAlpha() {
+  if (StateMachine* a = animator()) a->set_trigger(AppearAlpha);
+}
+
+void BasicAnimationControl::TriggerDisappearAlpha() {
+  if (StateMachine* a = animator()) a->set_trigger(DisappearAlpha);
+}
+
+// AnimatorStateController
+
+void AnimatorStateController::write() {
+  if (StateMachine* a = own(_Animator, *this)) a->set_integer("State", _State);
+}
+
+void AnimatorStateController::SetStateProperty(int v) {
+  _PrevState = _State;
+  _State = v;
+}
+
+void AnimatorStateController::SetState(int newState) {
+  SetStateProperty(newState);
+  write();
+}
+
+void AnimatorStateController::NextState() { SetState(_State + 1); }
+
+void AnimatorStateController::SetPrevious() {
+  std::swap(_State, _PrevState);
+  write();
+}
+
+void AnimatorStateController::SetActiveState(int state) {
+  if (_State == 0) {
+    _PrevState = state;
+    return;
+  }
+  _State = state;
+  write();
+}
+
+// AnimBoolParam
+
+StateMachine* AnimBoolParam::anim() {
+  if (!_Anim)
+    for (GameObject* o = game_object(); o && !_Anim; o = o->parent()) _Anim.reset(o->get_component<StateMachine>());
+  return _Anim.get();
+}
+
+void AnimBoolParam::apply() {
+  if (StateMachine* a = anim()) a->set_bool(_Name, _Value);
+  if (_Value) onBoolEnable.invoke();
+  else onBoolDisable.invoke();
+}
+
+void AnimBoolParam::on_enable() { apply(); }
+void AnimBoolParam::UpdateBool() { apply(); }
+
+void AnimBoolParam::SwitchBool() {
+  _Value = !_Value;
+  apply();
+}
+
+void AnimBoolParam::SetValue(bool newVal) {
+  _Value = newVal;
+  StateMachine* a = anim();
+  if (a && a->game_object()->active_in_hierarchy()) apply();
+}
+
+// RandomAnimation
+
+void RandomAnimation::start() {
+  own(animator, *this);
+  isInitialized = true;
+  if (!playRandomAnimationQueue.empty()) {
+    playRandomAnimationQueue = {};
+    PlayRandomAnimation();
+  }
+  if (isAutoStart) PlayRandomAnimation();
+}
+
+void RandomAnimation::PlayRandomAnimation() {
+  if (!isInitialized) {
+    playRandomAnimationQueue.push(true);
+    return;
+  }
+  if (!isFirst && delayBeforeStart > 0) {
+    isFirst = true;
+    DelayNumerator(delayBeforeStart);
+    return;
+  }
+  if (animationCount < 1) {
+    log::warning("RandomAnimation {0}: no variations to play", game_object()->name());
+    return;
+  }
+  // With a single variation the repeat is allowed; the no-repeat draw could
+  // never end.
+  int r = random::range(1, animationCount + 1);
+  while (animationCount > 1 && r == lastRnd) r = random::range(1, animationCount + 1);
+  if (StateMachine* a = animator.get()) a->set_integer("Rand", r);
+  lastRnd = r;
+  isFirst = true;
+}
+
+void RandomAnimation::ResetRandom() {
+  if (StateMachine* a = animator.get()) a->set_integer("Rand", 0);
+  if (countRandom > 0 && ++count >= countRandom) return;
+  if (isPeriodStart) DelayNumerator(random::range(std::min(randomToTime, randomFromTime), std::max(randomToTime, randomFromTime)));
+}
+
+void RandomAnimation::DelayNumerator(float delayInSecond) { start_routine(delayed(delayInSecond)); }
+
+Routine RandomAnimation::delayed(float delay) {
+  co_await seconds(delay);
+  PlayRandomAnimation();
+}
+
+// Looping variants
+
+void RandomLoopAnimation::start() {
+  if (own(animator, *this)) start_routine(loop());
+}
+
+Routine RandomLoopAnimation::loop() {
+  co_await seconds(delayBeforeStart);
+  for (;;) {
+    if (loopCount != 0 && count >= loopCount) co_return;
+    co_await seconds(random::range(std::min(fromRange, toRange), std::max(fromRange, toRange)));
+    StateMachine* a = animator.get();
+    if (!a) co_return;
+    a->play(animclipString);
+    co_await next_frame();
+    if (!(a = animator.get())) co_return;
+    const float length = a->state_length();
+    if (length == 1.0f) co_return;
+    co_await seconds(length);
+    ++count;
+  }
+}
+
+void RandomLoopTrigger::on_enable() {
+  if (own(animator, *this)) start_routine(loop());
+}
+
+Routine RandomLoopTrigger::loop() {
+  co_await seconds(delayBeforeStart);
+  for (;;) {
+    if (loopCount != 0 && count >= loopCount) co_return;
+    co_await seconds(random::range(std::min(fromRange, toRange), std::max(fromRange, toRange)));
+    StateMachine* a = animator.get();
+    if (!a) co_return;
+    a->set_trigger(triggerName);
+    ++count;
+  }
+}
+
+void AnimationTriggerEvents::InvokeEvent(std::shared_ptr<GameEvent> events) {
+  if (events) events->Invoke();
+}
+
+void StateMachineDeactiveObject::on_state_exit(StateMachine& machine, const StateInfo&) {
+  machine.game_object()->set_active(false);
+  log::info("STATE EXIT");
+}
+
+void StateMachineEventAfterAnimation::on_state_exit(StateMachine&, const StateInfo&) {
+  OnStateExitEvents.invoke();
+  log::info("StateMachineBehaviour: EXIT");
+}
+
+}  // namespace lantern

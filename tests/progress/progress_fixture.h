@@ -1,0 +1,105 @@
+#pragma once
+// A world with the game state, the named channels, scene ids of the test's
+// choosing, a data folder of its own and a captured log.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/core_links.h"
+#include "core/event_channels.h"
+#include "core/game_progress_manager.h"
+#include "platform/anim/timeline.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/store/files.h"
+#include "platform/store/log.h"
+#include "platform/store/settings.h"
+
+namespace lantern::testing {
+
+struct FakeScenes : SceneSwitching {
+  std::optional<int> current = 5;
+  int last = -1;
+  std::optional<int> current_scene_id() const override { return current; }
+  int last_scene_id() const override { return last; }
+};
+
+inline std::shared_ptr<Timeline> clip(const std::string& name, float seconds) {
+  auto t = std::make_shared<Timeline>();
+  t->set_name(name);
+  t->duration = seconds;
+  return t;
+}
+
+class GameWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("lantern_cut_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    files::set_data_folder(dir_);
+    Settings::reset_global(dir_ / "settings.json");
+    core_links().scenes = &scenes;
+    log::set_console(false);
+    log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
+    EventInstance::reset_registry();
+    for (int i = 0; i < kEventNameCount; ++i) {
+      auto c = std::make_shared<GameEvent>();
+      c->set_name(event_name(static_cast<EventName>(i)));
+      channels_.push_back(c);
+    }
+    EventInstance::set_folder_loader([this](std::string_view folder) {
+      return folder == "Events" ? channels_ : std::vector<std::shared_ptr<Asset>>{};
+    });
+    world = std::make_unique<World>(std::make_unique<SimulatedClock>(frame_seconds()));
+    scene = &world->create_scene("Level", 5);
+    world->set_active_scene(*scene);
+    GameObject* core = world->create_object("Core", &world->persistent_scene());
+    core->add_component<EventInstance>();
+    game = core->add_component<GameProgressManager>();
+    for (auto& a : channels_) {
+      auto* c = static_cast<GameEvent*>(a.get());
+      std::string name = c->name();
+      c->listeners.add(nullptr, "test", [this, name] { raised.push_back(name); });
+    }
+  }
+  void TearDown() override {
+    world.reset();
+    reset_core_links();
+    EventInstance::set_folder_loader(nullptr);
+    EventInstance::reset_registry();
+    EventStatic::changeState.clear();
+    log::remove_listener(log_id_);
+    log::set_console(true);
+    std::filesystem::remove_all(dir_);
+  }
+  virtual double frame_seconds() const { return 0.125; }
+
+  int count(const std::string& channel) const {
+    return static_cast<int>(std::count(raised.begin(), raised.end(), channel));
+  }
+  bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
+  bool autosaved() const { return std::filesystem::exists(dir_ / "AutoSave.save"); }
+  void forget_autosave() { std::filesystem::remove(dir_ / "AutoSave.save"); }
+
+  FakeScenes scenes;
+  std::unique_ptr<World> world;
+  Scene* scene = nullptr;
+  GameProgressManager* game = nullptr;
+  std::vector<std::string> raised;
+  std::vector<std::string> logs;
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::shared_ptr<Asset>> channels_;
+  int log_id_ = 0;
+};
+
+}  // namespace lantern::testing
