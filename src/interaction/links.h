@@ -1,0 +1,111 @@
+#pragma once
+// What pointer routing and the inventory ask of subsystems built beside or
+// after them. Each is an interface the named component implements; until it
+// exists, the lookups below find nothing and the calls have no effect.
+#include <memory>
+#include <string>
+
+#include "navigation/path.h"
+#include "platform/engine/event.h"
+#include "platform/engine/world.h"
+
+namespace lantern {
+
+class InteractableObject;
+class Item;
+class ItemAnimation;
+class MapPoint;
+class SpriteRenderer;
+class Timeline;
+
+// The walking character: implemented by CharacterMovement (navigation).
+class CharacterMovementLink {
+ public:
+  using PathPtr = std::shared_ptr<PathCharackter::Path>;
+  virtual ~CharacterMovementLink() = default;
+  virtual void Move(PathPtr path) = 0;
+  // Walks to the object's way-point when needed, then calls its Interact().
+  virtual void MoveAndInteract(PathPtr path, InteractableObject* target) = 0;
+  // Walks there and plays the refusal.
+  virtual void MoveWrong(PathPtr path) = 0;
+  virtual void Pause() = 0;
+  virtual void Continue() = 0;
+  virtual void Stop() = 0;
+  virtual bool IsPaused() const = 0;
+  virtual MapPoint* CurrentPoint() const = 0;
+  virtual MapPoint* PrevPoint() const = 0;
+};
+
+// The scene's cut-scene queue: implemented by TimelineManager (cutscenes).
+class TimelineQueueLink {
+ public:
+  virtual ~TimelineQueueLink() = default;
+  // Starts at once when the queue was empty.
+  virtual void AddToQueue(std::shared_ptr<Timeline> clip) = 0;
+};
+
+// The character's item animations: implemented by AnimationController
+// (character set-up, navigation).
+class ItemAnimationLink {
+ public:
+  virtual ~ItemAnimationLink() = default;
+  virtual void SetItemAnim(std::shared_ptr<ItemAnimation> data) = 0;
+};
+
+// Draw order of the character: implemented by LayerChecker (character set-up).
+class LayerCheckerLink {
+ public:
+  virtual ~LayerCheckerLink() = default;
+  virtual void HideObject(SpriteRenderer* sr) = 0;
+};
+
+// The event and cut-scene of an object's current state for an offered item:
+// implemented by StatesChecker (object progress).
+struct StateValues {
+  const Event* event = nullptr;  // none: nothing to raise
+  std::shared_ptr<Timeline> timeline;
+};
+class StatesCheckerLink {
+ public:
+  virtual ~StatesCheckerLink() = default;
+  virtual StateValues GetValues(const std::shared_ptr<Item>& item) = 0;
+};
+
+// A label showing a localised text: implemented by LocalizeTextTMP (menus
+// and localisation).
+class LocalizedTextLink {
+ public:
+  virtual ~LocalizedTextLink() = default;
+  virtual void SetKey(const std::string& key) = 0;
+  virtual void RefreshString() = 0;
+};
+
+// Progress reports: implemented by AnalyticsManager (analytics). Null while
+// no analytics manager exists.
+class InteractionAnalytics {
+ public:
+  virtual ~InteractionAnalytics() = default;
+  virtual void InteractiveObjectInvoke(const std::string& objectName) = 0;
+  virtual void OnAddingItemAnalitic(const Item& item) = 0;
+  virtual void OnRemoveItemAnalitic(const Item& item) = 0;
+};
+InteractionAnalytics* interaction_analytics();
+void set_interaction_analytics(InteractionAnalytics* analytics);
+
+// The first component in the loaded scenes (active ones) that implements L.
+template <class L>
+L* find_link(const World& w) {
+  L* found = nullptr;
+  w.visit_components(false, [&](Component& c) {
+    found = dynamic_cast<L*>(&c);
+    return found == nullptr;
+  });
+  return found;
+}
+// The implementation behind a designer reference, or null.
+template <class L>
+L* link_of(const Handle<Component>& h) {
+  return dynamic_cast<L*>(h.get());
+}
+
+}  // namespace lantern
