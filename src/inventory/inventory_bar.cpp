@@ -147,6 +147,7 @@ UIItem* InventoryChecker::Add(std::shared_ptr<Item> item, bool showItemShower) {
     if (Image* image = child->GetImage()) image->set_enabled(false);
     if (_ItemShowerNewTemplate) {
       GameObject* shower = world().instantiate(*_ItemShowerNewTemplate, game_object()->parent());
+      shower->set_active(true);  // a copy of a template kept inactive
       if (auto* s = shower->get_component<NewItemShower>()) s->Show(child);
     }
     const auto scene = core_links().scenes->current_scene_id();
