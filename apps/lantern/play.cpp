@@ -72,7 +72,12 @@ int run_play(const Parsed& p) {
     std::fprintf(stderr, "lantern play: %s\n", why.c_str());
     return 1;
   }
-  if (content->first_scene().empty()) {
+  const std::string first = p.has("scene") ? p.get("scene") : content->first_scene();
+  if (p.has("scene") && !content->scene_file(first)) {
+    std::fprintf(stderr, "lantern play: no scene '%s' in %s/catalog.json\n", first.c_str(), content_dir.c_str());
+    return 1;
+  }
+  if (first.empty()) {
     std::fprintf(stderr, "lantern play: %s/catalog.json names no firstScene\n", content_dir.c_str());
     return 1;
   }
@@ -107,8 +112,8 @@ int run_play(const Parsed& p) {
 
   log::info("Lantern {0} (headless); content {1}; data folder {2}", LANTERN_VERSION, content->root().string(),
             files::data_folder().string());
-  if (!content->load_scene(content->first_scene())) {
-    std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", content->first_scene().c_str());
+  if (!content->load_scene(first)) {
+    std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", first.c_str());
     log::close_file();
     return 1;
   }
@@ -147,6 +152,7 @@ const Command play_cmd{
         {"content", "DIR", "content tree to play (default: the bundled content/demo)"},
         {"data-dir", "DIR", "where saves, settings and Player.log go (default $XDG_DATA_HOME/lantern)"},
         {"headless", "", "no window, no sound, simulated clock (the only back-end so far)"},
+        {"scene", "KEY", "start from this scene (catalogue key or scene file) instead of the first one"},
         {"script", "FILE", "scripted input (docs/script.md); the run ends when the script does"},
         {"seconds", "S", "stop after S seconds of game time (default 10, or the script's end)"},
         {"frames", "N", "stop after N frames"},
