@@ -16,6 +16,7 @@
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/ui/camera.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/input.h"
 
 namespace lantern {
@@ -90,7 +91,19 @@ void InteractableUIStates::on_pointer_enter(PointerEventData&) {
 
 void InteractableUIStates::on_pointer_exit(PointerEventData&) { _CurrentItem = nullptr; }
 
-void InteractableUIStates::on_pointer_up(PointerEventData&) {
+void InteractableUIStates::on_pointer_up(PointerEventData& e) {
+  GameObject* over = e.pointer_enter.get();
+  if (over && (over == game_object() || over->is_child_of(game_object()))) released();
+}
+
+void InteractableUIStates::update() {
+  if (!Input::of(world()).button_up(0) || released_frame_ == world().time().frame_count()) return;
+  GameObject* over = EventSystem::of(world()).hovered();
+  if (over && (over == game_object() || over->is_child_of(game_object()))) released();
+}
+
+void InteractableUIStates::released() {
+  released_frame_ = world().time().frame_count();
   if (StatesCheckerLink* checker = StateChecker()) {
     StateValues values = checker->GetValues(_CurrentItem);
     _ClickEvent = values.event ? *values.event : Event();

@@ -46,9 +46,12 @@ class InteractableObject : public Component, public IPointerEnterHandler, public
 };
 
 // A UI element that takes dropped items and answers from object progress.
+// It also takes presses, so a tap on it is its own, and watches releases over
+// it of presses made elsewhere: a drag from the inventory bar ends on it.
 class InteractableUIStates : public Component,
                              public IPointerEnterHandler,
                              public IPointerExitHandler,
+                             public IPointerDownHandler,
                              public IPointerUpHandler {
   LANTERN_TYPE(InteractableUIStates, Component)
 
@@ -59,14 +62,18 @@ class InteractableUIStates : public Component,
   void start() override;
   void on_pointer_enter(PointerEventData& e) override;
   void on_pointer_exit(PointerEventData& e) override;
+  void on_pointer_down(PointerEventData&) override {}
   void on_pointer_up(PointerEventData& e) override;
+  void update() override;
 
   Handle<TouchController> _TouchController;
   Event _ClickEvent;  // the event chosen at the last release
 
  private:
+  void released();
   Handle<Component> _StateChecker;
   std::shared_ptr<Item> _CurrentItem;
+  std::int64_t released_frame_ = -1;
 };
 
 // Follows the pointer in the world and shows a ring over usable objects.

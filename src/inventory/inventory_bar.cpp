@@ -30,7 +30,7 @@ LANTERN_REGISTER(InventoryChecker) {
   t.field("_PlayerItems", &InventoryChecker::_PlayerItems);
   t.field("_ItemShowerNewTemplate", &InventoryChecker::_ItemShowerNewTemplate);
   t.op("AddAndShow", &InventoryChecker::AddAndShow);
-  t.op("RemoveItem", &InventoryChecker::RemoveItem);
+  t.op("Remove", static_cast<void (InventoryChecker::*)(std::shared_ptr<Item>)>(&InventoryChecker::Remove));
   t.op("Check", &InventoryChecker::Check);
 }
 
@@ -163,7 +163,7 @@ void InventoryChecker::Remove(UIItem* child) {
   world().destroy(child->game_object());
 }
 
-void InventoryChecker::RemoveItem(std::shared_ptr<Item> item) {
+void InventoryChecker::Remove(std::shared_ptr<Item> item) {
   for (UIItem* c : Childs())
     if (c->GetItem().get() == item.get()) {
       Remove(c);

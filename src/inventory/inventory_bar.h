@@ -42,7 +42,7 @@ class InventoryChecker : public Component {
   UIItem* Add(std::shared_ptr<Item> item, bool showItemShower);
   void AddAndShow(std::shared_ptr<Item> item) { Add(std::move(item), true); }
   void Remove(UIItem* child);
-  void RemoveItem(std::shared_ptr<Item> item);  // the first icon showing that very item
+  void Remove(std::shared_ptr<Item> item);  // the first icon showing that very item
   // Icons for items that have none, and away with icons of items gone.
   void Check(bool isShowChanges);
   void CheckWithChanges() { Check(true); }

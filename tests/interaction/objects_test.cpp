@@ -37,7 +37,21 @@ struct Objects : Level {
   }
 };
 
+// Object progress stand-in: answers with its event and notes what it was asked.
+class StatesDouble : public Component, public StatesCheckerLink {
+  LANTERN_TYPE(StatesDouble, Component)
+ public:
+  StateValues GetValues(const std::shared_ptr<Item>& item) override {
+    asked.push_back(item ? item->name() : "none");
+    return {&answer, nullptr};
+  }
+  Event answer;
+  std::vector<std::string> asked;
+};
+
 }  // namespace
+
+LANTERN_REGISTER_AS(StatesDouble, "TestStatesDouble") {}
 
 TEST(ItemChecks, AnObjectAcceptsWhatItRequiresByAssetName) {
   auto key = make_item("Key"), otherKey = make_item("RustyKey", "Key"), sameAsset = make_item("Key", "Renamed");
@@ -330,4 +344,41 @@ TEST_F(Objects, CursorFollowsInputStateAndInteractiveHover) {
   cursor->SetIsMouseOnInteractive(false);
   w.step();
   EXPECT_EQ(cursor->cursorState, CursorState::Normal);
+}
+
+TEST_F(Objects, TheUIVariantAsksObjectProgressForTheEventOfItsStateAndItem) {
+  auto key = make_item("Key");
+  GameObject* slot = w.create_object("Slot", canvas);
+  auto* rt = slot->add_component<RectTransform>();
+  rt->set_size_delta({100, 100});
+  rt->set_anchored_position({0, -100});
+  slot->add_component<Image>();
+  auto* states = slot->add_component<StatesDouble>();
+  auto* ui = slot->add_component<InteractableUIStates>();
+  ui->_TouchController.reset(tc);
+  int raisedCount = 0;
+  states->answer.add_listener([&] { ++raisedCount; });
+  give({key});
+  const Vec2 at = screen_of(slot);
+
+  tap(at);
+  EXPECT_EQ(states->asked, std::vector<std::string>{"none"});
+  EXPECT_EQ(raisedCount, 1);
+  EXPECT_EQ(ui->_ClickEvent.listener_count(), 1u) << "the chosen event is kept";
+
+  // Entering with a dragged item remembers it; leaving forgets it.
+  press(screen_of(icon_of(key)->game_object()));
+  in.pointer_move(at);
+  w.step();
+  EXPECT_EQ(ui->CurrentItem(), key);
+  in.pointer_move({640, 200});
+  w.step();
+  EXPECT_EQ(ui->CurrentItem(), nullptr);
+  // Back over it, the drag ends there: the state's event for the key.
+  in.pointer_move(at);
+  w.step();
+  release(at);
+  EXPECT_EQ(states->asked, (std::vector<std::string>{"none", "Key"}));
+  EXPECT_EQ(raisedCount, 2);
+  EXPECT_EQ(ui->CurrentItem(), nullptr);
 }

@@ -141,6 +141,9 @@ TEST_F(Inventory, TheBarFollowsTheInventoryByReference) {
   w.step();
   EXPECT_EQ(bar_names(), (Names{"A", "A"}));
   EXPECT_NE(icon_of(otherA), nullptr);
+  bar->Remove(otherA);
+  w.step();
+  EXPECT_EQ(bar_names(), Names{"A"});
 }
 
 TEST_F(Inventory, DoubleAndSecondaryClicksOpenThePopUpAndBlinkIt) {
