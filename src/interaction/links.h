@@ -31,9 +31,11 @@ class CharacterMovementLink {
   virtual void Pause() = 0;
   virtual void Continue() = 0;
   virtual void Stop() = 0;
-  virtual bool IsPaused() const = 0;
-  virtual MapPoint* CurrentPoint() const = 0;
-  virtual MapPoint* PrevPoint() const = 0;
+  // The IsPaused, CurrentPoint and PrevPoint properties (names of their own,
+  // so the walker may keep fields of those names).
+  virtual bool is_paused() const = 0;
+  virtual MapPoint* current_point() const = 0;
+  virtual MapPoint* prev_point() const = 0;
 };
 
 // The scene's cut-scene queue: implemented by TimelineManager (cutscenes).

@@ -131,9 +131,9 @@ TouchController::PathPtr TouchController::ApproachPath(InteractableObject* objec
   CharacterMovementLink* walker = Character();
   PointSystem* points = _PointSystem.get();
   if (!walker || !points) return std::make_shared<PathCharackter::Path>();
-  MapPoint* current = walker->CurrentPoint();
+  MapPoint* current = walker->current_point();
   if (object->IsPointed()) {
-    PathPtr path = points->GetPath(current, walker->PrevPoint(), object->Point());
+    PathPtr path = points->GetPath(current, walker->prev_point(), object->Point());
     if (path && !path->empty()) return path;
   }
   return points->GetPath(current, current);
@@ -161,8 +161,8 @@ void TouchController::HandleMovingCharacter(Vec3 mousePos) {
   CharacterMovementLink* walker = Character();
   PointSystem* points = _PointSystem.get();
   if (!walker || !points) return;
-  PathPtr path = points->GetPath(walker->CurrentPoint(), walker->PrevPoint(), mousePos.xy());
-  if (!path || path->empty() || walker->IsPaused()) return;
+  PathPtr path = points->GetPath(walker->current_point(), walker->prev_point(), mousePos.xy());
+  if (!path || path->empty() || walker->is_paused()) return;
   std::string text;
   for (auto& p : *path->Points()) text += (text.empty() ? "" : " -> ") + text_of(p.get());
   log::info("Touch Controller -> Path: {0}", text);

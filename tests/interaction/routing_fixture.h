@@ -52,9 +52,9 @@ class WalkerDouble : public Component, public CharacterMovementLink {
   void Pause() override { paused = true; }
   void Continue() override { paused = false; }
   void Stop() override { calls.push_back("Stop"); }
-  bool IsPaused() const override { return paused; }
-  MapPoint* CurrentPoint() const override { return current.get(); }
-  MapPoint* PrevPoint() const override { return prev.get(); }
+  bool is_paused() const override { return paused; }
+  MapPoint* current_point() const override { return current.get(); }
+  MapPoint* prev_point() const override { return prev.get(); }
 
   std::vector<std::string> calls;
   PathPtr last_path;
