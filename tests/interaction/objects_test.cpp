@@ -7,6 +7,7 @@
 #include "inventory/item_use.h"
 #include "platform/anim/animation_set.h"
 #include "platform/anim/state_machine.h"
+#include "platform/anim/timeline.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/render/cursor.h"
 
@@ -49,8 +50,23 @@ class StatesDouble : public Component, public StatesCheckerLink {
   std::vector<std::string> asked;
 };
 
+class QueueDouble : public Component, public TimelineQueueLink {
+  LANTERN_TYPE(QueueDouble, Component)
+ public:
+  void AddToQueue(std::shared_ptr<Timeline> clip) override { clips.push_back(clip); }
+  std::vector<std::shared_ptr<Timeline>> clips;
+};
+
+struct AnalyticsDouble : InteractionAnalytics {
+  std::vector<std::string> seen;
+  void InteractiveObjectInvoke(const std::string& n) override { seen.push_back("used " + n); }
+  void OnAddingItemAnalitic(const Item& i) override { seen.push_back("added " + i.name()); }
+  void OnRemoveItemAnalitic(const Item& i) override { seen.push_back("removed " + i.name()); }
+};
+
 }  // namespace
 
+LANTERN_REGISTER_AS(QueueDouble, "TestQueueDouble") {}
 LANTERN_REGISTER_AS(StatesDouble, "TestStatesDouble") {}
 
 TEST(ItemChecks, AnObjectAcceptsWhatItRequiresByAssetName) {
@@ -381,4 +397,47 @@ TEST_F(Objects, TheUIVariantAsksObjectProgressForTheEventOfItsStateAndItem) {
   EXPECT_EQ(states->asked, (std::vector<std::string>{"none", "Key"}));
   EXPECT_EQ(raisedCount, 2);
   EXPECT_EQ(ui->CurrentItem(), nullptr);
+}
+
+TEST_F(Objects, UsingAnObjectReportsItRaisesItsEventAndQueuesItsCutScene) {
+  AnalyticsDouble analytics;
+  set_interaction_analytics(&analytics);
+  auto* queue = w.create_object("Timeline")->add_component<QueueDouble>();
+  auto* door = object("Door", {0, 0, 0});
+  door->_TimelineManager.reset(queue);
+  door->_TimelineAsset = std::make_shared<Timeline>();
+  std::vector<std::string> order;
+  door->_InteractEvent.add_listener([&] { order.push_back("event, " + std::to_string(queue->clips.size()) + " queued"); });
+  w.step();
+  tap(screen_of(Vec3{0, 0, 0}));
+  ASSERT_EQ(queue->clips.size(), 1u);
+  EXPECT_EQ(queue->clips[0], door->_TimelineAsset);
+  EXPECT_EQ(order, std::vector<std::string>{"event, 0 queued"});
+  auto key = make_item("Key");
+  inventory->AddItem(key);
+  inventory->RemoveItem(key);
+  set_interaction_analytics(nullptr);
+  EXPECT_EQ(analytics.seen, (std::vector<std::string>{"used Door", "added Key", "removed Key"}));
+}
+
+TEST_F(Objects, TheDragImageFollowsThePointerAndGrowsOverTargets) {
+  GameObject* image = w.create_object("DragImage", canvas);
+  image->add_component<RectTransform>();
+  auto* follower = image->add_component<MouseFollower>();
+  GameObject* target = w.create_object("Target");
+  target->add_component<BoxCollider2D>()->set_size({2, 2});
+  auto* scaler = target->add_component<MouseFollowerScaler>();
+  scaler->_follower.reset(follower);
+  scaler->_scale = 2;
+  w.step();
+  in.pointer_move({100, 200});
+  w.step();
+  EXPECT_FLOAT_EQ(image->position().x, 100);
+  EXPECT_FLOAT_EQ(image->position().y, 200);
+  in.pointer_move(screen_of(Vec3{0, 0, 0}));
+  w.step();
+  EXPECT_FLOAT_EQ(image->local_scale().x, 2);
+  in.pointer_move({100, 200});
+  w.step();
+  EXPECT_FLOAT_EQ(image->local_scale().x, 1);
 }
