@@ -7,6 +7,8 @@
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
+#include "platform/services/application.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -64,21 +66,29 @@ int run_play(const Parsed& p) {
     }
   }
 
+  const std::string screenshot = p.get("screenshot");
+  if (p.has("screenshot")) {
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(screenshot, ec).parent_path();
+    if (screenshot.empty() || !std::filesystem::is_directory(folder, ec))
+      return fail_usage("--screenshot needs a file in an existing folder", screenshot);
+  }
+
   const std::string content_dir = p.get("content", LANTERN_DEFAULT_CONTENT);
   std::string why;
-  World world;  // simulated clock: the null back-end
+  World world;  // simulated clock: the null back-end, unless a window opens
   auto content = Content::open(content_dir, &why);
   if (!content) {
     std::fprintf(stderr, "lantern play: %s\n", why.c_str());
     return 1;
   }
-  const std::string first = p.has("scene") ? p.get("scene") : content->first_scene();
-  if (p.has("scene") && !content->scene_file(first)) {
-    std::fprintf(stderr, "lantern play: no scene '%s' in %s/catalog.json\n", first.c_str(), content_dir.c_str());
-    return 1;
-  }
+  const std::string first = p.get("scene", content->first_scene());
   if (first.empty()) {
     std::fprintf(stderr, "lantern play: %s/catalog.json names no firstScene\n", content_dir.c_str());
+    return 1;
+  }
+  if (!content->scene_file(first)) {
+    std::fprintf(stderr, "lantern play: %s has no scene '%s'\n", content_dir.c_str(), first.c_str());
     return 1;
   }
 
@@ -91,6 +101,7 @@ int run_play(const Parsed& p) {
   log::open_file(files::data_folder());
   Settings::reset_global(files::data_folder() / "settings.json");
 
+  application::reset_quit();
   world.time().set_fixed_delta_time(fixed_step);
   content->attach(world);
   Content::set_current(content.get());
@@ -110,8 +121,25 @@ int run_play(const Parsed& p) {
     world.add_system_first(player.get());  // its events are read the same frame
   }
 
-  log::info("Lantern {0} (headless); content {1}; data folder {2}", LANTERN_VERSION, content->root().string(),
-            files::data_folder().string());
+  // The back-end: a window where a display is named, else the null one (with
+  // frames drawn off screen when a screenshot is wanted).
+  std::unique_ptr<SdlWindow> window;
+  if (!p.has("headless") && SdlWindow::display_named()) {
+    window = SdlWindow::open(world, &why);
+    if (!window) log::warning("No window ({0}); playing headless", why);
+  }
+  if (!window && p.has("screenshot")) {
+    window = SdlWindow::open_offscreen(world, &why);
+    if (!window) {
+      std::fprintf(stderr, "lantern play: cannot draw for the screenshot: %s\n", why.c_str());
+      log::close_file();
+      return 1;
+    }
+  }
+  const bool windowed = window && window->has_window();
+
+  log::info("Lantern {0} ({1}); content {2}; data folder {3}", LANTERN_VERSION, windowed ? "window" : "headless",
+            content->root().string(), files::data_folder().string());
   if (!content->load_scene(first)) {
     std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", first.c_str());
     log::close_file();
@@ -119,12 +147,15 @@ int run_play(const Parsed& p) {
   }
 
   // With a script and no limit, run until the script ends (at most ten minutes
-  // of game time); without a script, ten seconds.
+  // of game time); without a script, ten seconds headless, or until the
+  // window is closed.
   const double limit = seconds ? *seconds : (player && !frames ? 600.0 : 10.0);
+  const bool until_closed = windowed && !seconds && !frames && !player;
   int rc = 0;
   for (long long n = 0;; ++n) {
     if (frames && n >= *frames) break;
-    if (!frames && world.time().time() + 1e-9 >= limit) {
+    if (window && window->quit_requested()) break;
+    if (!frames && !until_closed && world.time().time() + 1e-9 >= limit) {
       if (player && !player->done() && !seconds) {
         log::error("The script did not finish within {0} seconds of game time", limit);
         rc = 1;
@@ -133,8 +164,18 @@ int run_play(const Parsed& p) {
     }
     if (player && player->done()) break;
     world.step();
+    if (application::quit_requested()) break;  // the game's own exit
   }
   if (player && !player->failures().empty()) rc = 1;
+  if (window && p.has("screenshot")) {
+    if (window->save_screenshot(screenshot, &why)) {
+      log::info("Screenshot {0}", screenshot);
+    } else {
+      std::fprintf(stderr, "lantern play: cannot write the screenshot %s: %s\n", screenshot.c_str(), why.c_str());
+      rc = 1;
+    }
+  }
+  world.report_application_quit();
   Settings::global().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
   world.remove_system(player.get());
@@ -145,19 +186,24 @@ int run_play(const Parsed& p) {
 
 const Command play_cmd{
     "play",
-    "Runs the game on a content tree, from its first scene. Without a display it runs headless:\n"
-    "no window, no sound, a simulated clock, input from --script.",
+    "Runs the game on a content tree, from its first scene. Where a display is named (DISPLAY,\n"
+    "WAYLAND_DISPLAY or SDL_VIDEODRIVER) it opens a window with a real clock, and sound where a\n"
+    "sound device answers; without one, or with --headless, it runs headless: no window, no\n"
+    "sound, a simulated clock, input from --script.",
     "lantern play [options]",
     {
         {"content", "DIR", "content tree to play (default: the bundled content/demo)"},
+        {"scene", "NAME", "scene to start from: a catalogue key or scene file (default: the catalogue's firstScene)"},
         {"data-dir", "DIR", "where saves, settings and Player.log go (default $XDG_DATA_HOME/lantern)"},
-        {"headless", "", "no window, no sound, simulated clock (the only back-end so far)"},
-        {"scene", "KEY", "start from this scene (catalogue key or scene file) instead of the first one"},
+        {"headless", "", "no window, no sound, simulated clock, even where a display is named"},
         {"script", "FILE", "scripted input (docs/script.md); the run ends when the script does"},
-        {"seconds", "S", "stop after S seconds of game time (default 10, or the script's end)"},
+        {"seconds", "S", "stop after S seconds of game time (default: headless 10, a window until\n"
+                         "                          it is closed; with a script, the script's end)"},
         {"frames", "N", "stop after N frames"},
         {"fixed-step", "S", "physics step length in seconds (default 0.02)"},
         {"seed", "N", "seed of the game's random numbers, for repeatable runs"},
+        {"screenshot", "FILE", "when the run stops, write its last frame to FILE as PNG (headless\n"
+                               "                          runs draw it off screen)"},
     },
     &run_play};
 const bool registered = register_command(&play_cmd, 10);

@@ -18,6 +18,9 @@ class SceneSwitching {
   virtual ~SceneSwitching() = default;
   // The id of the scene being played; none while nothing switches scenes.
   virtual std::optional<int> current_scene_id() const { return std::nullopt; }
+  // The scene switched away from (-1 after loading a save); 0 until a
+  // switch has happened.
+  virtual int last_scene_id() const { return 0; }
   // Asks for `sceneId` to be loaded from a save; false when the request is
   // dropped (another switch is running).
   virtual bool LoadFromSave(int sceneId) { return true; }

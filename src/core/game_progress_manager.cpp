@@ -116,19 +116,19 @@ bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData>
 }
 
 bool GameProgressManager::write_autosave() {
-  auto* controller = MainGameController::Instance();
-  const std::string key = "LastFileName" + (controller ? controller->GetPerfixSave() : std::string());
-  // Kept on disk at once (it says which file to resume), but only when it changes.
-  if (!Settings::global().has_key(key) || Settings::global().get_string(key) != autosavefilename) {
-    Settings::global().set_string(key, autosavefilename);
-    Settings::global().save();
-  }
   const auto& record = ProgressData();
   if (auto scene = core_links().scenes->current_scene_id()) record->LastScene = *scene;
   std::string error;
   if (!SaveManager::Save(*record, autosavefilename, &error)) {
+    // The resume point keeps naming the last file that was written whole.
     log::error("AutoSave: {0}", error);
     return false;
+  }
+  const std::string key = MainGameController::slot_key("LastFileName");
+  // Kept on disk at once (it says which file to resume), but only when it changes.
+  if (!Settings::global().has_key(key) || Settings::global().get_string(key) != autosavefilename) {
+    Settings::global().set_string(key, autosavefilename);
+    Settings::global().save();
   }
   _LastProgressData = record;
   return true;

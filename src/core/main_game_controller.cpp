@@ -42,6 +42,11 @@ MainGameController* MainGameController::Instance() {
   return found;
 }
 
+std::string MainGameController::slot_key(std::string_view base) {
+  MainGameController* c = Instance();
+  return std::string(base) + (c ? c->perfixSlotName : std::string());
+}
+
 void MainGameController::awake() {
   if (MainGameController* registered = _instance.get(); registered && registered != this) {
     world().destroy(game_object());

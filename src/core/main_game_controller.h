@@ -5,6 +5,7 @@
 // Instance().
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/game_settings_so.h"
 #include "platform/engine/asset.h"
@@ -46,6 +47,9 @@ class MainGameController : public Component {
   int CodeVersion = 0;
 
   std::string GetPerfixSave() const { return perfixSlotName; }
+  // A save-related settings key: `base` followed by the slot prefix, or
+  // `base` alone while no controller exists.
+  static std::string slot_key(std::string_view base);
 
   // Fetches the registration record and applies it (asynchronous).
   void LoadUserData();

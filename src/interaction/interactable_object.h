@@ -21,18 +21,21 @@ class StateMachine;
 class Timeline;
 class TouchController;
 
-class InteractableObject : public Component, public IPointerEnterHandler, public IPointerExitHandler {
+class InteractableObject : public Component,
+                           public InteractTarget,
+                           public IPointerEnterHandler,
+                           public IPointerExitHandler {
   LANTERN_TYPE(InteractableObject, Component)
 
  public:
-  bool IsPointed() const { return _isPointed; }
-  MapPoint* Point() const { return _Point.get(); }
+  bool IsPointed() const override { return _isPointed; }
+  MapPoint* Point() const override { return _Point.get(); }
   Event& InteractEvent() { return _InteractEvent; }
 
   // Whether the object accepts `item` (null: an empty hand). Identity is the
   // asset name.
   virtual bool Check(const std::shared_ptr<Item>& item);
-  void Interact();
+  void Interact() override;
 
   void on_pointer_enter(PointerEventData& e) override;
   void on_pointer_exit(PointerEventData& e) override;

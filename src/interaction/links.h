@@ -1,10 +1,12 @@
 #pragma once
-// What pointer routing and the inventory ask of subsystems built beside or
-// after them. Each is an interface the named component implements; until it
-// exists, the lookups below find nothing and the calls have no effect.
+// What pointer routing and the inventory ask of other subsystems. Each is an
+// interface the named component implements; until it exists, lookups find
+// nothing and the calls have no effect.
 #include <memory>
 #include <string>
 
+#include "navigation/character_links.h"
+#include "navigation/character_movement.h"
 #include "navigation/path.h"
 #include "platform/engine/event.h"
 #include "platform/engine/world.h"
@@ -18,7 +20,8 @@ class MapPoint;
 class SpriteRenderer;
 class Timeline;
 
-// The walking character: implemented by CharacterMovement (navigation).
+// The walking character as routing sees it: CharacterMovement, through the
+// adapter below; tests put a double of their own in its place.
 class CharacterMovementLink {
  public:
   using PathPtr = std::shared_ptr<PathCharackter::Path>;
@@ -38,27 +41,30 @@ class CharacterMovementLink {
   virtual MapPoint* prev_point() const = 0;
 };
 
+class CharacterMovementAdapter : public CharacterMovementLink {
+ public:
+  void bind(CharacterMovement* m) { m_.reset(m); }
+  CharacterMovement* bound() const { return m_.get(); }
+  void Move(PathPtr path) override { if (m_) m_->Move(std::move(path)); }
+  void MoveAndInteract(PathPtr path, InteractableObject* target) override;
+  void MoveWrong(PathPtr path) override { if (m_) m_->MoveWrong(std::move(path)); }
+  void Pause() override { if (m_) m_->Pause(); }
+  void Continue() override { if (m_) m_->Continue(); }
+  void Stop() override { if (m_) m_->Stop(); }
+  bool is_paused() const override { return m_ && m_->IsPaused(); }
+  MapPoint* current_point() const override { return m_ ? m_->CurrentPoint() : nullptr; }
+  MapPoint* prev_point() const override { return m_ ? m_->PrevPoint() : nullptr; }
+
+ private:
+  Handle<CharacterMovement> m_;
+};
+
 // The scene's cut-scene queue: implemented by TimelineManager (cutscenes).
 class TimelineQueueLink {
  public:
   virtual ~TimelineQueueLink() = default;
   // Starts at once when the queue was empty.
   virtual void AddToQueue(std::shared_ptr<Timeline> clip) = 0;
-};
-
-// The character's item animations: implemented by AnimationController
-// (character set-up, navigation).
-class ItemAnimationLink {
- public:
-  virtual ~ItemAnimationLink() = default;
-  virtual void SetItemAnim(std::shared_ptr<ItemAnimation> data) = 0;
-};
-
-// Draw order of the character: implemented by LayerChecker (character set-up).
-class LayerCheckerLink {
- public:
-  virtual ~LayerCheckerLink() = default;
-  virtual void HideObject(SpriteRenderer* sr) = 0;
 };
 
 // The event and cut-scene of an object's current state for an offered item:
@@ -94,16 +100,6 @@ class InteractionAnalytics {
 InteractionAnalytics* interaction_analytics();
 void set_interaction_analytics(InteractionAnalytics* analytics);
 
-// The first component in the loaded scenes (active ones) that implements L.
-template <class L>
-L* find_link(const World& w) {
-  L* found = nullptr;
-  w.visit_components(false, [&](Component& c) {
-    found = dynamic_cast<L*>(&c);
-    return found == nullptr;
-  });
-  return found;
-}
 // The implementation behind a designer reference, or null.
 template <class L>
 L* link_of(const Handle<Component>& h) {

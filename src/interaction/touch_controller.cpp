@@ -37,10 +37,15 @@ Camera* TouchController::camera() {
 }
 
 CharacterMovementLink* TouchController::Character() {
-  if (auto* c = link_of<CharacterMovementLink>(_CharacterMovement)) return c;
-  CharacterMovementLink* found = find_link<CharacterMovementLink>(world());
-  _CharacterMovement.reset(dynamic_cast<Component*>(found));
-  return found;
+  if (!_CharacterMovement) {
+    if (auto* m = world().find_object_of_type<CharacterMovement>()) _CharacterMovement.reset(m);
+    else if (auto* l = find_link<CharacterMovementLink>(world())) _CharacterMovement.reset(dynamic_cast<Component*>(l));
+  }
+  if (auto* l = link_of<CharacterMovementLink>(_CharacterMovement)) return l;
+  auto* m = dynamic_cast<CharacterMovement*>(_CharacterMovement.get());
+  if (!m) return nullptr;
+  if (character_.bound() != m) character_.bind(m);
+  return &character_;
 }
 
 void TouchController::update() {

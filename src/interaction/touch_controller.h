@@ -20,7 +20,7 @@ class InventoryState;
 class Item;
 class UIItem;
 
-class TouchController : public Component {
+class TouchController : public Component, public PointerRouting {
   LANTERN_TYPE(TouchController, Component)
 
  public:
@@ -54,7 +54,7 @@ class TouchController : public Component {
 
   // Designer fields.
   std::shared_ptr<GameEvent> moveEvent;
-  Handle<Component> _CharacterMovement;
+  Handle<Component> _CharacterMovement;  // CharacterMovement, or a stand-in offering CharacterMovementLink
   Handle<PointSystem> _PointSystem;
   Handle<Camera> _Cam;
   Handle<UIItem> DraggingItem;
@@ -63,6 +63,7 @@ class TouchController : public Component {
  private:
   PathPtr ApproachPath(InteractableObject* object);
   Camera* camera();
+  CharacterMovementAdapter character_;
 };
 
 }  // namespace lantern

@@ -4,6 +4,7 @@
 #include "core/game_progress_manager.h"
 #include "interaction/links.h"
 #include "interaction/touch_controller.h"
+#include "navigation/animation_controller.h"
 #include "inventory/item_container.h"
 #include "inventory/item_popup.h"
 #include "platform/anim/state_machine.h"
@@ -106,7 +107,10 @@ void UIItem::on_pointer_click(PointerEventData& e) {
   TouchController* tc = _TouchController.get();
   const bool routing = tc && tc->enabled();
   if (routing && _Item->_AnimationInfo)
-    if (auto* anim = find_link<ItemAnimationLink>(world())) anim->SetItemAnim(_Item->_AnimationInfo);
+    if (auto* anim = world().find_object_of_type<AnimationController>()) {
+      const ItemAnimationData data = _Item->_AnimationInfo->Data();
+      anim->SetItemAnim(&data);
+    }
   if (routing && _Item->_onClickEvent) _Item->_onClickEvent->Invoke();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "platform/engine/game_object.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -63,6 +64,15 @@ std::shared_ptr<Item> ItemMultiComp::Compare(const std::shared_ptr<Item>& item) 
     return _ResultsOfCompare[i];
   }
   return nullptr;
+}
+
+ItemAnimationData ItemAnimation::Data() const {
+  ItemAnimationData d;
+  for (auto& o : _ObjectsPath) d.ObjectsPath.push_back(o ? o->name() : std::string());
+  for (auto& e : _NecesseryObjects) d.NecesseryObjects.push_back(e.Objects);
+  d.AnimName = _AnimName;
+  d.Side = _PlayerSide;
+  return d;
 }
 
 std::string item_text(const Item* item) { return item ? item->name() : std::string("null"); }

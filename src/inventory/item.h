@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/event_channels.h"
+#include "navigation/character_links.h"
 #include "navigation/player_side.h"
 #include "platform/engine/asset.h"
 #include "platform/render/sprite.h"
@@ -77,6 +78,8 @@ class ItemAnimation : public Asset {
   const std::vector<AnimationExtraObjects>& NecesseryObjects() const { return _NecesseryObjects; }
   const std::string& AnimationName() const { return _AnimName; }
   const std::shared_ptr<PlayerSide>& GetPlayerSide() const { return _PlayerSide; }
+  // What the character's animation controller plays.
+  ItemAnimationData Data() const;
 
   // Only the names of these objects are used: the character's children to attach to.
   std::vector<Handle<GameObject>> _ObjectsPath;

@@ -5,6 +5,7 @@
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "interaction/links.h"
+#include "navigation/character_helpers.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/world.h"
 #include "platform/render/renderers.h"
@@ -121,7 +122,7 @@ void ExtraObjectsAdder::AddExtraObjects(const std::string& parentName, const std
                                      [&](const Handle<GameObject>& h) { return h && h->name() == tmpl->name(); });
     if (present) continue;
     GameObject* copy = world().instantiate(*tmpl, parent);
-    if (auto* layers = link_of<LayerCheckerLink>(_LayerChecker))
+    if (LayerChecker* layers = _LayerChecker.get())
       if (auto* sr = copy->get_component<SpriteRenderer>()) layers->HideObject(sr);
     copy->set_name(tmpl->name());
     _ExtraObjects.emplace_back(copy);
@@ -141,12 +142,24 @@ void ExtraObjectsAdder::RemoveExtraObjects(const std::vector<Handle<GameObject>>
 }
 
 void ExtraObjectsAdder::RemoveUnnecessary(const std::vector<AnimationExtraObjects>& data) {
-  auto wanted = [&](const std::string& name) {
+  remove_unwanted([&](const std::string& name) {
     for (auto& d : data)
       for (auto& o : d.Objects)
         if (o && o->name() == name) return true;
     return false;
-  };
+  });
+}
+
+void ExtraObjectsAdder::RemoveUnnecessary(const ItemAnimationData& data) {
+  remove_unwanted([&](const std::string& name) {
+    for (auto& list : data.NecesseryObjects)
+      for (auto& o : list)
+        if (o && o->name() == name) return true;
+    return false;
+  });
+}
+
+void ExtraObjectsAdder::remove_unwanted(const std::function<bool(const std::string&)>& wanted) {
   // Destroyed objects leave the list too, so a later add makes them anew.
   std::erase_if(_ExtraObjects, [&](const Handle<GameObject>& h) {
     if (!h) return true;

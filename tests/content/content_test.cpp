@@ -277,3 +277,15 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
   auto missing = check_content(dir.root / "nowhere");
   EXPECT_FALSE(missing.opened);
 }
+
+TEST(Content, CheckRunsTheAssetsOwnConsistencyChecks) {
+  Quiet q;
+  ContentDir dir;
+  dir.write("scenes/Main.json", R"({"objects": []})");
+  dir.write("Resources/AnimControllers/Hero.json",
+            R"({"type": "AnimationSet", "states": [{"name": "Idle", "transitions": [{"to": "Run", "hasExitTime": true}]}]})");
+  auto r = check_content(dir.root);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].line(),
+            "Resources/AnimControllers/Hero.json:states[0].transitions[0]: transition from 'Idle' to missing state 'Run'");
+}

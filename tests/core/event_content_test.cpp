@@ -66,7 +66,16 @@ TEST_F(EventContent, ARaiseInOneSceneReachesAListenerInAnotherLoadedScene) {
     ASSERT_TRUE(EventInstance::_gameEvents.contains(name)) << name;
     EXPECT_EQ(EventInstance::_gameEvents[name], content->asset("Events/" + name));
   }
-  EXPECT_EQ(EventInstance::_gameEvents.size(), static_cast<std::size_t>(kEventNameCount));
+  // ... and every other shipped channel, each once.
+  std::size_t shipped = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir.root / "Resources/Events")) {
+    const std::string name = f.path().stem().string();
+    ASSERT_TRUE(EventInstance::_gameEvents.contains(name)) << name;
+    EXPECT_EQ(EventInstance::_gameEvents[name], content->asset("Events/" + name));
+    ++shipped;
+  }
+  EXPECT_GE(shipped, static_cast<std::size_t>(kEventNameCount));
+  EXPECT_EQ(EventInstance::_gameEvents.size(), shipped);
 
   GameObject* lamp = world.find("Lamp");
   ASSERT_TRUE(lamp);

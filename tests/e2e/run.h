@@ -10,9 +10,10 @@ struct RunResult {
   std::string out;  // stdout and stderr together
 };
 
-inline RunResult run_lantern(const std::string& args) {
+// Runs a shell command line.
+inline RunResult run_command(const std::string& line) {
   RunResult r;
-  const std::string cmd = std::string(LANTERN_BIN) + " " + args + " 2>&1";
+  const std::string cmd = line + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
@@ -21,4 +22,10 @@ inline RunResult run_lantern(const std::string& args) {
   const int status = ::pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// The binary on the null back-end, even where the developer's desktop names a
+// display (window runs name their own in run_command).
+inline RunResult run_lantern(const std::string& args) {
+  return run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(LANTERN_BIN) + " " + args);
 }

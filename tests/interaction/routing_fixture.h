@@ -139,6 +139,22 @@ struct Level : ::testing::Test {
     io->_isPointed = false;
     return io;
   }
+  // Three way-points along y = -3, at x = -6, 0 and 6, linked both ways in a row.
+  std::vector<MapPoint*> way_points(const char* a, const char* b, const char* c) {
+    GameObject* g = w.create_object("Graph");
+    auto* points = g->add_component<PointSystem>();
+    std::vector<MapPoint*> out;
+    float x = -6;
+    for (const char* n : {a, b, c}) {
+      GameObject* o = w.create_object(n, g);
+      o->set_position({x, -3, 0});
+      x += 6;
+      out.push_back(o->add_component<MapPoint>());
+      points->AddPoint(out.back());
+    }
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) out[i]->Add(out[i + 1]), out[i + 1]->Add(out[i]);
+    return out;
+  }
   Vec2 screen_of(Vec3 world_pos) const { return cam->world_to_screen_point(world_pos).xy(); }
   Vec2 screen_of(GameObject* ui) const {
     return ui->get_component<RectTransform>()->screen_rect().center();

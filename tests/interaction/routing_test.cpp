@@ -201,20 +201,9 @@ TEST_F(Routing, ASelectedUIElementTakesTheTapAndLosesItsSelection) {
   EXPECT_EQ(EventSystem::of(w).selected(), nullptr);
 }
 
-TEST_F(Routing, GroundTapsWalkAlongTheGraphAndRaiseTheMoveEvent) {
-  GameObject* g = w.create_object("Graph");
-  auto* points = g->add_component<PointSystem>();
-  auto point = [&](const char* n, float x) {
-    GameObject* o = w.create_object(n, g);
-    o->set_position({x, -3, 0});
-    auto* p = o->add_component<MapPoint>();
-    points->AddPoint(p);
-    return p;
-  };
-  MapPoint* p0 = point("P0", -6);
-  MapPoint* p1 = point("P1", 0);
-  MapPoint* p2 = point("P2", 6);
-  p0->Add(p1), p1->Add(p0), p1->Add(p2), p2->Add(p1);
+TEST_F(Routing, GroundTapsWalkAlongTheGraphUnlessTheCharacterIsPaused) {
+  auto row = way_points("P0", "P1", "P2");
+  MapPoint *p0 = row[0], *p2 = row[2];
   walker->current.reset(p0);
   auto moved = std::make_shared<GameEvent>();
   moved->set_name("PlayerMoved");

@@ -93,44 +93,38 @@ const AnimState* AnimationSet::default_state() const {
 
 int AnimationSet::validate() const {
   int problems = 0;
-  if (!defaultState.empty() && !find_state(defaultState)) {
-    log::warning("Animation set '{0}': default state '{1}' does not exist", name(), defaultState);
+  validate([&](const std::string&, const std::string& message) {
+    log::warning("Animation set '{0}': {1}", name(), message);
     ++problems;
-  }
-  auto check = [&](const std::string& from, const AnimTransition& t) {
-    if (!find_state(t.to)) {
-      log::warning("Animation set '{0}': transition from '{1}' to missing state '{2}'", name(), from, t.to);
-      ++problems;
-    }
-    if (!t.hasExitTime && t.conditions.empty()) {
-      log::warning("Animation set '{0}': transition from '{1}' to '{2}' has neither exit time nor condition",
-                   name(), from, t.to);
-      ++problems;
-    }
+  });
+  return problems;
+}
+
+void AnimationSet::validate(const Reporter& report) const {
+  if (!defaultState.empty() && !find_state(defaultState))
+    report("defaultState", "default state '" + defaultState + "' does not exist");
+  auto check = [&](const std::string& where, const std::string& from, const AnimTransition& t) {
+    if (!find_state(t.to)) report(where, "transition from '" + from + "' to missing state '" + t.to + "'");
+    if (!t.hasExitTime && t.conditions.empty())
+      report(where, "transition from '" + from + "' to '" + t.to + "' has neither exit time nor condition");
     for (const auto& c : t.conditions)
-      if (!find_parameter(c.parameter)) {
-        log::warning("Animation set '{0}': transition from '{1}' tests missing parameter '{2}'", name(), from,
-                     c.parameter);
-        ++problems;
-      }
+      if (!find_parameter(c.parameter))
+        report(where, "transition from '" + from + "' tests missing parameter '" + c.parameter + "'");
   };
-  for (const auto& t : anyState) check("any state", t);
-  for (const auto& s : states) {
-    for (const auto& t : s.transitions) check(s.name, t);
+  for (std::size_t i = 0; i < anyState.size(); ++i) check("anyState[" + std::to_string(i) + "]", "any state", anyState[i]);
+  for (std::size_t si = 0; si < states.size(); ++si) {
+    const auto& s = states[si];
+    const std::string where = "states[" + std::to_string(si) + "]";
+    for (std::size_t ti = 0; ti < s.transitions.size(); ++ti)
+      check(where + ".transitions[" + std::to_string(ti) + "]", s.name, s.transitions[ti]);
     for (const std::string* p : {&s.speedParameter, &s.timeParameter, &s.blendX, &s.blendY}) {
       if (p->empty()) continue;
       const AnimParameter* def = find_parameter(*p);
-      if (!def || def->kind != ParameterKind::Float) {
-        log::warning("Animation set '{0}': state '{1}' reads '{2}', which is no float parameter", name(), s.name, *p);
-        ++problems;
-      }
+      if (!def || def->kind != ParameterKind::Float)
+        report(where, "state '" + s.name + "' reads '" + *p + "', which is no float parameter");
     }
-    if (!s.motions.empty() && s.blendX.empty()) {
-      log::warning("Animation set '{0}': state '{1}' has motions but no blendX parameter", name(), s.name);
-      ++problems;
-    }
+    if (!s.motions.empty() && s.blendX.empty()) report(where, "state '" + s.name + "' has motions but no blendX parameter");
   }
-  return problems;
 }
 
 }  // namespace lantern

@@ -138,6 +138,7 @@ class AnimationSet : public Asset {
   // Logs transitions to missing states, conditions on missing parameters and
   // transitions that could never fire; returns the number of problems.
   int validate() const;
+  void validate(const Reporter& report) const override;
 };
 
 }  // namespace lantern

@@ -30,6 +30,10 @@ struct Voice {
   float gain = 0;  // linear: source volume, mixer groups, master, pause
   float pitch = 1;
   bool loop = false;
+  // Which source sounds, so an output can follow it from frame to frame.
+  const void* source = nullptr;
+  // False while the time holds (paused); a muted source still advances.
+  bool advancing = true;
 };
 
 class AudioOutput {

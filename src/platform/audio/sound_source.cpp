@@ -148,7 +148,7 @@ void AudioSystem::frame_end(World& w) {
   voices_.clear();
   for (SoundSource* s : w.find_objects_of_type<SoundSource>()) {
     if (!s->is_playing() || !s->get_clip()) continue;
-    voices_.push_back({s->get_clip().get(), s->time(), s->effective_gain(), s->pitch, s->loop});
+    voices_.push_back({s->get_clip().get(), s->time(), s->effective_gain(), s->pitch, s->loop, s, s->advancing()});
   }
   output_->render(voices_, w.time().unscaled_delta_time());
 }

@@ -5,6 +5,7 @@
 
 #include "platform/content/content.h"
 #include "platform/content/scene_builder.h"
+#include "platform/engine/asset.h"
 
 namespace lantern {
 
@@ -49,7 +50,10 @@ CheckResult check_content(const fs::path& dir) {
   GameObject* holder = world.create_object("check", &scratch);
   holder->set_active(false);
 
-  for (auto& file : json_files_under(content->root(), "scenes")) {
+  // Scenes of the store's asset packs are scene files too.
+  std::vector<std::string> scene_files = json_files_under(content->root(), "scenes");
+  for (auto& file : json_files_under(content->root(), "AssetPacks")) scene_files.push_back(file);
+  for (auto& file : scene_files) {
     ++r.files;
     auto doc = read_json_file(content->root(), file, problems);
     if (!doc) continue;
@@ -74,7 +78,8 @@ CheckResult check_content(const fs::path& dir) {
     ++r.files;
     std::string path = file.substr(std::string("Resources/").size());
     path.resize(path.size() - 5);
-    content->asset(path);
+    if (auto a = content->asset(path))
+      a->validate([&](const std::string& where, const std::string& message) { problems.add(file, where, message); });
   }
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();

@@ -297,6 +297,7 @@ void Content::build_scene(SceneLoadOperation& op) {
   op.done = true;
   auto listeners = scene_loaded_;
   for (auto& [id, f] : listeners) f(scene);
+  world_->report_scene_loaded(scene);
 }
 
 Scene* Content::load_scene(const std::string& key_or_file, LoadSceneMode mode) {

@@ -16,6 +16,10 @@
 // routine: prefer member functions (`this` is copied into the routine) or keep
 // the lambda alive while the routine runs.
 //
+// g++ 12 mishandles temporaries with owning members inside a co_await
+// operand: give `until` a lambda that captures plain pointers or references
+// (keep the owner in a local of the routine).
+//
 // A routine ends when it returns, when it is stopped, when its component is
 // destroyed or when the component's object is deactivated.
 #include <coroutine>

@@ -36,6 +36,7 @@ World::~World() {
   // Tear down without hooks reaching a half-destroyed world: scenes go first,
   // routines (which may point at components) were stopped with them.
   stepping_ = false;
+  tearing_down_ = true;
   while (scenes_.size() > 1) unload_now(*scenes_.front());
   unload_now(*persistent_);
   scenes_.clear();
@@ -71,13 +72,56 @@ std::vector<Scene*> World::scenes() const {
 
 void World::unload_scene(Scene& s) {
   if (s.unloading_) return;
+  s.unloading_ = true;  // hidden from searches until it goes
+  // Raised before a scene loaded in the same frame is reported, as listeners
+  // pair each unload with the scene that was there before.
+  raise_notice(NoticeKind::SceneUnloaded, &s);
   if (stepping_) {
-    s.unloading_ = true;  // hidden from searches until it goes
     unloads_.push_back(&s);
     return;
   }
   unload_now(s);
 }
+
+int World::add_notice(NoticeKind kind, std::function<void(Scene*)> call) {
+  notices_.push_back({next_notice_, kind, std::move(call)});
+  return next_notice_++;
+}
+
+int World::add_scene_loaded_listener(SceneListener f) {
+  return add_notice(NoticeKind::SceneLoaded, [f = std::move(f)](Scene* s) { f(*s); });
+}
+
+int World::add_scene_unloaded_listener(SceneListener f) {
+  return add_notice(NoticeKind::SceneUnloaded, [f = std::move(f)](Scene* s) { f(*s); });
+}
+
+int World::add_quit_listener(std::function<void()> f) {
+  return add_notice(NoticeKind::Quit, [f = std::move(f)](Scene*) { f(); });
+}
+
+void World::remove_listener(int id) {
+  std::erase_if(notices_, [id](const Notice& n) { return n.id == id; });
+}
+
+void World::raise_notice(NoticeKind kind, Scene* s) {
+  if (tearing_down_) return;
+  // Listeners may add or remove listeners: later additions wait for the next
+  // notice, removed ones are skipped.
+  std::vector<int> due;
+  for (const Notice& n : notices_)
+    if (n.kind == kind) due.push_back(n.id);
+  for (int id : due) {
+    auto it = std::find_if(notices_.begin(), notices_.end(), [id](const Notice& n) { return n.id == id; });
+    if (it == notices_.end()) continue;
+    auto call = it->call;  // the listener may remove itself while it runs
+    call(s);
+  }
+}
+
+void World::report_scene_loaded(Scene& s) { raise_notice(NoticeKind::SceneLoaded, &s); }
+
+void World::report_application_quit() { raise_notice(NoticeKind::Quit, nullptr); }
 
 void World::unload_now(Scene& s) {
   s.unloading_ = true;

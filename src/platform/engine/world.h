@@ -75,6 +75,19 @@ class World {
   // the frame when called during a frame, else at once.
   void unload_scene(Scene& s);
 
+  // Notifications, in the order their listeners were added: a scene has
+  // loaded (its objects are awake; the content loader reports it), a scene is
+  // being unloaded (it leaves the searches at once, its objects go with the
+  // frame), the application is quitting (the player loop reports it). None
+  // is raised while the world itself is torn down.
+  using SceneListener = std::function<void(Scene&)>;
+  int add_scene_loaded_listener(SceneListener f);
+  int add_scene_unloaded_listener(SceneListener f);
+  int add_quit_listener(std::function<void()> f);
+  void remove_listener(int id);
+  void report_scene_loaded(Scene& s);
+  void report_application_quit();
+
   // Objects.
   GameObject* create_object(std::string name, Scene* scene = nullptr);
   GameObject* create_object(std::string name, GameObject* parent);
@@ -183,6 +196,15 @@ class World {
     double due;
     bool is_object;
   };
+  enum class NoticeKind { SceneLoaded, SceneUnloaded, Quit };
+  struct Notice {
+    int id;
+    NoticeKind kind;
+    std::function<void(Scene*)> call;
+  };
+  int add_notice(NoticeKind kind, std::function<void(Scene*)> call);
+  void raise_notice(NoticeKind kind, Scene* s);
+
   struct Invocation {
     Handle<Component> target;
     std::string operation;
@@ -208,6 +230,9 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> owned_systems_;
   std::size_t live_count_ = 0;
   bool stepping_ = false;
+  bool tearing_down_ = false;
+  std::vector<Notice> notices_;
+  int next_notice_ = 1;
 };
 
 }  // namespace lantern

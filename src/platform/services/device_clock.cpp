@@ -4,20 +4,27 @@
 
 namespace lantern::device_clock {
 namespace {
-std::optional<LocalDate>& fixed() {
-  static std::optional<LocalDate> date;
-  return date;
+std::optional<LocalDateTime>& fixed() {
+  static std::optional<LocalDateTime> moment;
+  return moment;
 }
 }  // namespace
 
-LocalDate today() {
+LocalDateTime now() {
   if (fixed()) return *fixed();
-  const std::time_t now = std::time(nullptr);
+  const std::time_t t = std::time(nullptr);
   std::tm local{};
-  if (!localtime_r(&now, &local)) return {};
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  if (!localtime_r(&t, &local)) return {};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-void set_today(std::optional<LocalDate> date) { fixed() = date; }
+LocalDate today() { return now().date(); }
+
+void set_now(std::optional<LocalDateTime> moment) { fixed() = moment; }
+
+void set_today(std::optional<LocalDate> date) {
+  if (!date) fixed().reset();
+  else fixed() = LocalDateTime{date->year, date->month, date->day};
+}
 
 }  // namespace lantern::device_clock

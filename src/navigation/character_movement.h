@@ -1,0 +1,171 @@
+#pragma once
+// The player character's walk along way-point paths: one step per physics
+// step, with the scale and top speed of the scene's perspective, a tint taken
+// from the way-points, a coarse velocity for the walking animation and the
+// last point and facing kept in the player record.
+#include <functional>
+#include <memory>
+
+#include "navigation/character_links.h"
+#include "navigation/point_system.h"
+#include "platform/engine/component.h"
+
+namespace lantern {
+
+class AnimationController;
+class CharacterEventInit;
+class CharacterIniter;
+class ColorFilterPlayer;
+class GameProgressManager;
+
+// Unity-style vector equality: equal within a tiny tolerance.
+bool nearly_equal(Vec2 a, Vec2 b);
+bool nearly_equal(Color a, Color b);
+
+// The character's scale relative to its own, changed along each leg.
+class ScaleChanger : public Component {
+  LANTERN_TYPE(ScaleChanger, Component)
+
+ public:
+  float Scale() const { return scale_; }
+  void SetScale(float s);
+  float TargetScale() const { return target_; }
+  // Also fixes the change to spread over the leg.
+  void SetTargetScale(float t);
+  void ScaleToTarget() { SetScale(target_); }
+  // Moves the scale by the share of the leg that `deltaPos` covers.
+  float CalcNewScale(float maxDistance, float deltaPos);
+
+  // The object's own scale, captured on the first write of the scale unless
+  // the designer set one.
+  Vec3 _StartScale{-1, -1, -1};
+
+ private:
+  float scale_ = 1;
+  float target_ = 0;
+  float _MaxDeltaScale = 0;
+  bool captured_ = false;
+};
+
+// A zone (a trigger tagged "...PerspectiveSlower...") with its own top speed.
+class PerspectiveSlower : public Component {
+  LANTERN_TYPE(PerspectiveSlower, Component)
+
+ public:
+  Vec2 TargetSpeed;
+};
+
+class CharacterMovement : public Component {
+  LANTERN_TYPE(CharacterMovement, Component)
+
+ public:
+  using PathPtr = PointSystem::PathPtr;
+
+  CharacterMovement() = default;
+  // A copy takes the designer values; it walks on its own.
+  CharacterMovement(const CharacterMovement& o);
+
+  // Walking. Except for MoveWrong and MoveToInteractive these do nothing
+  // while the character's object is inactive.
+  void Move(PathPtr path);
+  void Move(MapPoint* point);
+  void MoveImmidetly(MapPoint* point);
+  void MoveAndInteract(PathPtr path, InteractTarget* target);
+  void MoveToInteractive(InteractTarget* target);
+  void MoveWrong(PathPtr path);
+
+  // Placing.
+  void SetToPoint(MapPoint* point);
+  void StopAndSetPoint(MapPoint* point);
+  void SetToPointOnPause(MapPoint* point);
+  void SetToPointTimeLine(GameObject* target);
+  void ChangeSide(std::shared_ptr<PlayerSide> playerSide);
+
+  // Control.
+  void Pause();
+  void Continue() { IsPaused_ = false; }
+  void Stop();
+
+  // Start-up placement.
+  void StartInitPlayer();
+  void SetIniter(CharacterIniter* initer);
+  void Init();
+
+  // State read by others.
+  Vec2 Velocity() const { return Velocity_; }
+  bool IsPaused() const { return IsPaused_; }
+  MapPoint* CurrentPoint() const { return _currentPoint.get(); }
+  // Writing a point also keeps its name as the player record's last point.
+  void SetCurrentPoint(MapPoint* point);
+  MapPoint* PrevPoint() const { return prevPoint.get(); }
+  const std::shared_ptr<PlayerSide>& CurrentSide() const { return CurrentSide_; }
+  // Also keeps the facing's name as the player record's last facing.
+  void SetCurrentSide(std::shared_ptr<PlayerSide> side);
+  Vec2 StartSpeed() const { return StartSpeed_; }
+  Vec2 MaxSpeed() const { return _MaxSpeed; }
+  Vec2 Speed() const { return Speed_; }
+  Vec2 ChangeSideVector() const { return ChangeSide_; }
+  const PathPtr& CurrentPath() const { return m_CurrentPath; }
+  bool IsMoving() const { return Moving.running(); }
+  bool IsTeleporting() const { return _IsTeleporting; }
+  CharacterIniter* ValueIniter() const;
+  PointSystem* PointSys();
+  ScaleChanger* Scaler();
+  AnimationController* AnimController() const;
+  TintFilter* ColorFilter() const;
+  MapPoint* CameraDirection() const { return CameraDirection_.get(); }
+
+  void awake() override;
+  void start() override;
+  void on_trigger_enter(Collider2D* other) override;
+  void on_trigger_exit(Collider2D* other) override;
+
+  // Designer fields.
+  Handle<CharacterIniter> _ValueIniter;
+  bool _IsTeleporting = false;
+  Vec2 StartSpeed_{6, 6};
+  Handle<Component> TouchController;  // the pointer routing
+  Handle<AnimationController> AnimController_;
+  Handle<MapPoint> CameraDirection_;
+
+ private:
+  enum class Outcome { Refused, Interacted, Walking };
+  Outcome move_and_interact(PathPtr path, InteractTarget* target, bool holds_routing);
+  Routine MovingCommon(PathPtr path, std::function<void()> finishAction);
+  Routine MoveImmidetlyRoutine(Handle<MapPoint> point);
+  Routine SetWhenUnpaused(Handle<MapPoint> point);
+  Routine SetWhenPaused(Handle<MapPoint> point);
+  Routine Placement();
+  void SetPath(PathPtr newPath);
+  void begin_leg();
+  void stop_walk();
+  void release_routing();
+  bool object_active() const;
+  Vec3 position() const;
+  GameProgressManager* Progress();
+  CharacterEventInit* EventInit();
+
+  Vec2 _MaxSpeed{6, 6};
+  Vec2 Speed_{6, 6};
+  Vec2 ChangeSide_;
+  Vec2 Velocity_;
+  bool IsPaused_ = false;
+  Handle<MapPoint> _currentPoint;
+  Handle<MapPoint> prevPoint;
+  PathPtr m_CurrentPath;
+  std::shared_ptr<PlayerSide> CurrentSide_;
+  RoutineHandle Moving;
+  Handle<PointSystem> PointSystem_;
+  Handle<ColorFilterPlayer> colorFilter;
+  Handle<CharacterEventInit> _EventInit;
+  bool isEventInitNone = false;
+  Handle<ScaleChanger> ScaleChanger_;
+  Handle<GameProgressManager> ProgressManager;
+  Color _NewColor, _OldColor, _BeetColor;
+  bool startInit = false;
+  // Pointer routing switched off by MoveToInteractive, until an interaction
+  // takes over or the walk ends without one.
+  Handle<Component> routing_held_;
+};
+
+}  // namespace lantern

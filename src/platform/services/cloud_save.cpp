@@ -1,0 +1,100 @@
+#include "platform/services/cloud_save.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "platform/store/files.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+namespace {
+
+// The file's document: an empty object when there is no file yet; nullopt
+// when it exists but is no JSON object.
+std::optional<nlohmann::json> read_document(const std::filesystem::path& file, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nlohmann::json::object();
+  auto text = files::read_all(file, error);
+  if (!text) return std::nullopt;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    if (error) *error = file.string() + " is not a cloud save document";
+    return std::nullopt;
+  }
+  return doc;
+}
+
+std::optional<CloudValue> to_value(const nlohmann::json& v) {
+  if (v.is_number_integer()) return CloudValue(v.get<std::int64_t>());
+  if (v.is_number_float()) return CloudValue(v.get<double>());
+  if (v.is_string()) return CloudValue(v.get<std::string>());
+  return std::nullopt;
+}
+
+nlohmann::json to_json(const CloudValue& v) {
+  return std::visit([](const auto& x) { return nlohmann::json(x); }, v);
+}
+
+}  // namespace
+
+LocalCloudSave::LocalCloudSave(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::optional<CloudMap> LocalCloudSave::read(std::string* error) const {
+  auto doc = read_document(file_, error);
+  if (!doc) return std::nullopt;
+  CloudMap out;
+  for (auto& [k, v] : doc->items())
+    if (auto value = to_value(v)) out.emplace(k, std::move(*value));
+  return out;
+}
+
+void LocalCloudSave::ForceSave(const CloudMap& data, SaveDone done) {
+  std::string error;
+  auto doc = read_document(file_, &error);
+  bool ok = false;
+  if (doc) {
+    // Entries of other kinds stay as they are.
+    for (const auto& [k, v] : data) (*doc)[k] = to_json(v);
+    ok = files::write_atomic(file_, doc->dump(2), &error);
+  } else {
+    // A damaged file is kept for inspection rather than replaced by a map
+    // that has lost the player's other entries.
+    error = "cloud save not written: " + error;
+  }
+  if (done) done(ok, ok ? std::string() : error);
+}
+
+void LocalCloudSave::Load(const std::set<std::string, std::less<>>& keys, LoadDone done) {
+  std::string error;
+  auto all = read(&error);
+  if (!done) return;
+  if (!all) {
+    log::warning("Local cloud save: {0}", error);
+    done(std::nullopt);
+    return;
+  }
+  CloudMap found;
+  for (const auto& key : keys)
+    if (auto it = all->find(key); it != all->end()) found.emplace(it->first, it->second);
+  done(std::move(found));
+}
+
+namespace {
+CloudSaveService*& installed() {
+  static CloudSaveService* service = nullptr;
+  return service;
+}
+}  // namespace
+
+CloudSaveService& cloud_save_service() {
+  if (CloudSaveService* s = installed()) return *s;
+  // Made on first use so that it sees the data folder chosen at start-up.
+  static std::unique_ptr<LocalCloudSave> local;
+  if (!local || local->file() != files::data_folder() / "cloud_save.json")
+    local = std::make_unique<LocalCloudSave>(files::data_folder() / "cloud_save.json");
+  return *local;
+}
+
+void set_cloud_save_service(CloudSaveService* service) { installed() = service; }
+
+}  // namespace lantern

@@ -1,0 +1,33 @@
+#include "progress/cloud_save_controller.h"
+
+#include "platform/store/log.h"
+
+namespace lantern {
+
+CloudSaveController& CloudSaveController::Instance() {
+  static CloudSaveController instance;
+  return instance;
+}
+
+void CloudSaveController::SaveData(const CloudMap& dict) {
+  cloud_save_service().ForceSave(dict, [](bool ok, const std::string& error) {
+    if (!ok) log::warning("Cloud save failed: {0}", error);
+  });
+}
+
+Async<CloudLoadResult> CloudSaveController::LoadData(const std::string& key) {
+  Async<CloudLoadResult> result;
+  cloud_save_service().Load({key}, [result, key](std::optional<CloudMap> found) mutable {
+    if (!found) {
+      log::error("Load Cloud Data is not loading");
+      result.complete({std::nullopt, false});
+      return;
+    }
+    auto it = found->find(key);
+    if (it == found->end()) result.complete({std::nullopt, true});
+    else result.complete({it->second, true});
+  });
+  return result;
+}
+
+}  // namespace lantern

@@ -1,0 +1,41 @@
+#pragma once
+// A thin client of the cloud back-end's key-value save, and the player's
+// cloud record that chat notifications fill and read.
+#include <optional>
+#include <string>
+
+#include "platform/engine/routine.h"
+#include "platform/services/cloud_save.h"
+
+namespace lantern {
+
+// What LoadData yields: the value when the key is there; `success` false only
+// when the service gave no answer at all.
+struct CloudLoadResult {
+  std::optional<CloudValue> value;
+  bool success = false;
+};
+
+class CloudSaveController {
+ public:
+  // One per process, made on first use.
+  static CloudSaveController& Instance();
+
+  // Hands the map to the cloud save service as a forced save, without waiting.
+  void SaveData(const CloudMap& dict);
+  // Asks the service for one key; completes on the main thread.
+  Async<CloudLoadResult> LoadData(const std::string& key);
+};
+
+struct CloudUserData {
+  int countPlay = 0;
+  float totalTimePlay = 0;
+};
+
+// The cloud keys of CloudUserData.
+struct SettingsStoreKey {
+  static constexpr const char* countPlay = "countPlay";
+  static constexpr const char* totalTimePlay = "totalTimePlay";
+};
+
+}  // namespace lantern

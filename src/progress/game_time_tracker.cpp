@@ -1,0 +1,79 @@
+#include "progress/game_time_tracker.h"
+
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+#include "platform/store/settings.h"
+#include "progress/progress_links.h"
+#include "progress/slot_support.h"
+
+namespace lantern {
+
+namespace {
+constexpr const char* kTotalKey = "TotalGameTime";
+constexpr int kFinalScene = 100;
+}  // namespace
+
+LANTERN_REGISTER(GameTimeTracker) {
+  t.field("startTime", &GameTimeTracker::startTime);
+  t.field("totalTime", &GameTimeTracker::totalTime);
+  t.field("leveltime", &GameTimeTracker::leveltime);
+  t.op("ResetTimer", &GameTimeTracker::ResetTimer);
+}
+
+GameTimeTracker::GameTimeTracker(const GameTimeTracker& o)
+    : Component(o), startTime(o.startTime), leveltime(o.leveltime), totalTime(o.totalTime), level_scene_(o.level_scene_) {}
+
+float GameTimeTracker::now() const { return static_cast<float>(world().time().time()); }
+
+void GameTimeTracker::awake() {
+  if (Settings::global().has_key(kTotalKey)) totalTime = Settings::global().get_float(kTotalKey);
+  World& w = world();
+  listeners_[0] = w.add_scene_loaded_listener([this](Scene&) { on_scene_loaded(); });
+  listeners_[1] = w.add_scene_unloaded_listener([this](Scene&) { on_scene_unloaded(); });
+  listeners_[2] = w.add_quit_listener([this] { on_quit(); });
+}
+
+void GameTimeTracker::start() {
+  startTime = now();
+  // The scene the tracker starts in counts from here, like the ones after it.
+  leveltime = startTime;
+  level_scene_ = current_scene().value_or(-1);
+}
+
+void GameTimeTracker::on_destroy() {
+  for (int& id : listeners_) {
+    if (id) world().remove_listener(id);
+    id = 0;
+  }
+}
+
+void GameTimeTracker::on_scene_loaded() {
+  const int scene = current_scene().value_or(-1);
+  if (scene == kFinalScene) {
+    const float minutes = totalTime + (now() - startTime) / 60;
+    progress_links().analytics->CompleteGame(minutes);
+    log::info("GAME COMPLETE AT: {0} minutes", minutes);
+  }
+  leveltime = now();
+  level_scene_ = scene;
+}
+
+void GameTimeTracker::on_scene_unloaded() {
+  // Reported under the scene the time was spent in: by now the current
+  // scene id already names the next one.
+  progress_links().analytics->TimeLevel((now() - leveltime) / 60, level_scene_);
+}
+
+void GameTimeTracker::on_quit() {
+  totalTime += (now() - startTime) / 60;
+  startTime = now();  // the session is in the total now; never count it twice
+  Settings::global().set_float(kTotalKey, totalTime);
+  Settings::global().save();
+}
+
+void GameTimeTracker::ResetTimer() {
+  log::info("Reset Timer");
+  totalTime = 0;
+}
+
+}  // namespace lantern

@@ -1,0 +1,146 @@
+#include "progress/save_buttons.h"
+
+#include "core/event_channels.h"
+#include "core/game_progress_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+#include "platform/store/settings.h"
+#include "platform/ui/selectable.h"
+#include "progress/progress_links.h"
+#include "progress/save_manager.h"
+#include "progress/slot_support.h"
+
+namespace lantern {
+
+LANTERN_REGISTER(LoadButton) {
+  t.field("FileName", &LoadButton::FileName);
+  t.op("LoadSave", &LoadButton::LoadSave);
+  t.op("LoadSaveDev", &LoadButton::LoadSaveDev);
+  t.op("LoadLastSave", &LoadButton::LoadLastSave);
+  t.op("LoadSceneAsync", &LoadButton::LoadSceneAsync);
+  t.op("LoadFromSceneAutoStart", &LoadButton::LoadFromSceneAutoStart);
+  t.op("LoadFromSceneAutoStartFast", &LoadButton::LoadFromSceneAutoStartFast);
+  t.op("ActivateSwitchScene", &LoadButton::ActivateSwitchScene);
+}
+
+LANTERN_REGISTER(SaveButton) {
+  t.field("FileName", &SaveButton::FileName);
+  t.op("Save", &SaveButton::Save);
+  t.op("ImmidatlySave", &SaveButton::ImmidatlySave);
+  t.op("AutoSave", &SaveButton::AutoSave);
+  t.op("ExitFromDev", &SaveButton::ExitFromDev);
+}
+
+LANTERN_REGISTER(SetLoadSaveName) {
+  t.field("inputField", &SetLoadSaveName::inputField);
+  t.field("saveButton", &SetLoadSaveName::saveButton);
+  t.field("loadButton", &SetLoadSaveName::loadButton);
+  t.op("UpdateName", &SetLoadSaveName::UpdateName);
+}
+
+// ---- LoadButton ------------------------------------------------------------------
+
+void LoadButton::start() { character_.reset(progress_links().character->FindCharacter(world())); }
+
+bool LoadButton::load_save() {
+  if (FileName.empty() || !check_save_name(FileName, "LoadButton")) return false;
+  const bool loaded = GameProgressManager::Manager()->LoadFromSaveFile(FileName);
+  if (Component* character = character_.get()) progress_links().character->Stop(*character);
+  return loaded;
+}
+
+void LoadButton::LoadSave() { load_save(); }
+
+void LoadButton::LoadSaveDev() {
+  if (!load_save()) return;
+  if (EventInstance* events = EventInstance::Instance()) events->ScriptInvoke(EventName::AppearScreen);
+}
+
+void LoadButton::LoadLastSave() {
+  const std::string key = slot_keys::last_file();
+  if (!Settings::global().has_key(key)) {
+    log::info("Last file save is NOT enable");
+    LoadFromSceneAutoStartFast(0);
+    return;
+  }
+  FileName = Settings::global().get_string(key);
+  log::info("File to load: {0}", FileName);
+  LoadSave();
+}
+
+void LoadButton::LoadSceneAsync(int i) {
+  log::info("Загрузка сцены LoadSceneAsync");
+  MenuScenes& scenes = *progress_links().scenes;
+  if (scenes.present()) scenes.LoadFromScene(i);
+}
+
+void LoadButton::LoadFromSceneAutoStart(int i) {
+  log::info("Загрузка сцены LoadFromSceneAutoStart");
+  MenuScenes& scenes = *progress_links().scenes;
+  if (scenes.present()) scenes.LoadFromSceneAutoStart(i);
+}
+
+void LoadButton::LoadFromSceneAutoStartFast(int i) {
+  log::info("Загрузка сцены LoadFromSceneAutoStartFast");
+  MenuScenes& scenes = *progress_links().scenes;
+  if (scenes.present()) scenes.LoadFromSceneAutoStartFast(i);
+}
+
+void LoadButton::ActivateSwitchScene() {
+  MenuScenes& scenes = *progress_links().scenes;
+  if (scenes.present()) scenes.EnableSwitching();
+}
+
+// ---- SaveButton ------------------------------------------------------------------
+
+void SaveButton::Save() {
+  if (FileName.empty() || !check_save_name(FileName, "SaveButton")) return;
+  GameProgressManager* state = GameProgressManager::Manager();
+  const auto& record = state->ProgressData();
+  if (auto scene = current_scene()) record->LastScene = *scene;
+  // The file first: a resume point must never name a save that was not written.
+  std::string error;
+  if (!SaveManager::Save(*record, FileName, &error)) {
+    log::error("SaveButton: {0}", error);
+    return;
+  }
+  const std::string key = slot_keys::last_file();
+  Settings::global().set_string(key, FileName);
+  Settings::global().save();
+  log::info("CLICK SAVE: {0}", key);
+  state->SetFileName(FileName);
+}
+
+void SaveButton::ImmidatlySave() {
+  if (GameProgressManager* state = existing_progress_manager()) state->ImmidatlyAutoSave();
+}
+
+void SaveButton::AutoSave() {
+  if (GameProgressManager* state = existing_progress_manager()) state->AutoSave();
+}
+
+void SaveButton::ExitFromDev() { GameProgressManager::Manager()->IsDev = false; }
+
+// ---- SetLoadSaveName -------------------------------------------------------------
+
+void SetLoadSaveName::start() {
+  InputField* input = inputField.get();
+  if (!input) {
+    log::warning("SetLoadSaveName on {0}: no input field is set", game_object()->name());
+    return;
+  }
+  if (const auto& file = GameProgressManager::Manager()->SaveFile()) input->set_text(*file);
+  else if (Settings::global().has_key(slot_keys::last_file()))
+    input->set_text(Settings::global().get_string(slot_keys::last_file()));
+  UpdateName();
+}
+
+void SetLoadSaveName::UpdateName() {
+  InputField* input = inputField.get();
+  if (!input) return;
+  if (SaveButton* save = saveButton.get()) save->FileName = input->text();
+  if (LoadButton* load = loadButton.get()) load->FileName = input->text();
+}
+
+}  // namespace lantern

@@ -1,0 +1,38 @@
+#include "progress/slot_support.h"
+
+#include <fmt/format.h>
+
+#include "core/core_links.h"
+#include "core/game_progress_manager.h"
+#include "core/main_game_controller.h"
+#include "platform/engine/world.h"
+#include "platform/store/files.h"
+#include "platform/store/log.h"
+
+namespace lantern {
+
+namespace slot_keys {
+std::string last_file() { return MainGameController::slot_key("LastFileName"); }
+std::string any_slot() { return MainGameController::slot_key("Slot"); }
+}  // namespace slot_keys
+
+GameProgressManager* existing_progress_manager() {
+  if (auto* m = GameProgressManager::_Manager.get()) return m;
+  World* world = World::current();
+  return world ? world->find_object_of_type<GameProgressManager>(true) : nullptr;
+}
+
+std::optional<int> current_scene() { return core_links().scenes->current_scene_id(); }
+
+bool check_save_name(const std::string& name, const char* who) {
+  if (!name.empty() && files::is_safe_file_name(name + ".save")) return true;
+  log::error("{0}: the save name '{1}' is refused; a save name is a plain file name without folders or '..'", who,
+             name);
+  return false;
+}
+
+std::string slot_date_text(const device_clock::LocalDateTime& t) {
+  return fmt::format("{:02}.{:02}, {:02}:{:02}", t.day, t.month, t.hour, t.minute);
+}
+
+}  // namespace lantern

@@ -1,0 +1,144 @@
+#include "scenes/scene_companions.h"
+
+#include <string>
+
+#include "core/game_progress_manager.h"
+#include "platform/content/content.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/store/log.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "scenes/scene_manipulator.h"
+
+namespace lantern {
+
+// ---- ScenePrepearController -----------------------------------------------------
+
+LANTERN_REGISTER(ScenePrepearController) {
+  t.field("FromScene", &ScenePrepearController::FromScene);
+  t.field("onLoadFromSceneEvent", &ScenePrepearController::onLoadFromSceneEvent);
+}
+
+void ScenePrepearController::awake() {
+  Content* content = Content::current();
+  if (!content) return;
+  content_ = content;
+  listener_ = content->add_scene_loaded_listener([h = Handle<ScenePrepearController>(this)](Scene&) {
+    if (ScenePrepearController* c = h.get()) c->on_scene_loaded();
+  });
+}
+
+void ScenePrepearController::on_destroy() {
+  if (listener_ && Content::current() == content_) Content::current()->remove_scene_loaded_listener(listener_);
+  listener_ = 0;
+}
+
+void ScenePrepearController::on_scene_loaded() {
+  SceneManipulator* m = SceneManipulator::Manipulator();
+  if (m && m->LastScene == FromScene) onLoadFromSceneEvent.invoke();
+}
+
+// ---- SetSceneIdOnText -----------------------------------------------------------
+
+LANTERN_REGISTER(SetSceneIdOnText) { t.field("text", &SetSceneIdOnText::text); }
+
+void SetSceneIdOnText::on_enable() {
+  SceneManipulator* m = SceneManipulator::Manipulator();
+  Text* label = text.get();
+  if (!m || !label || !m->CurrentSceneReference()) return;
+  label->set_text(std::to_string(m->CurrentSceneReference()->publicSceneNumber));
+}
+
+// ---- DropDownLevelList ----------------------------------------------------------
+
+LANTERN_REGISTER(DropDownLevelList) {
+  t.field("dropdown", &DropDownLevelList::dropdown);
+  t.field("sceneList", &DropDownLevelList::sceneList);
+  t.op("ClickOnLoadLevel", &DropDownLevelList::ClickOnLoadLevel);
+}
+
+void DropDownLevelList::awake() {
+  if (SceneManipulator* m = SceneManipulator::Manipulator()) sceneList = m->sceneList;
+}
+
+void DropDownLevelList::start() {
+  Dropdown* list = dropdown.get();
+  if (!list) return;
+  list->clear_options();
+  levels_.clear();
+  std::vector<std::string> texts;
+  if (sceneList)
+    for (const auto& entry : sceneList->scenes) {
+      if (!entry || entry->id <= 0) continue;
+      texts.push_back(entry->name());
+      levels_.push_back({entry->id, entry->prevScene});
+    }
+  list->add_options(texts);
+  list->set_value_without_notify(-1);
+}
+
+void DropDownLevelList::ClickOnLoadLevel() {
+  Dropdown* list = dropdown.get();
+  const int selected = list ? list->value() : -1;
+  if (selected < 0 || selected >= static_cast<int>(levels_.size())) {
+    log::warning("DropDownLevelList: no level is selected");
+    return;
+  }
+  SceneManipulator* m = SceneManipulator::Manipulator();
+  if (!m) return;
+  if (GameProgressManager* state = GameProgressManager::Manager()) state->Init();
+  m->LoadDevScene(levels_[selected].value, levels_[selected].previous);
+}
+
+// ---- AddresableUpdater ----------------------------------------------------------
+
+LANTERN_REGISTER(AddresableUpdater) {}
+
+void AddresableUpdater::start() {
+  world().dont_destroy_on_load(game_object());
+  start_routine(CheckForUpdates());
+}
+
+Routine AddresableUpdater::CheckForUpdates() {
+  Content* content = Content::current();
+  if (!content) co_return;
+  std::optional<std::vector<std::string>> names = co_await content->check_for_catalog_updates();
+  if (!names || names->empty()) co_return;
+  std::optional<bool> updated = co_await content->update_catalogs(*names);
+  if (!updated) log::warning("AddresableUpdater: the catalogues could not be updated");
+}
+
+// ---- SceneLoaderSimple ----------------------------------------------------------
+
+Handle<SceneLoaderSimple> SceneLoaderSimple::instance;
+
+LANTERN_REGISTER(SceneLoaderSimple) {
+  t.field("sceneList", &SceneLoaderSimple::sceneList);
+}
+
+void SceneLoaderSimple::awake() {
+  world().time().set_target_frame_rate(60);
+  if (SceneLoaderSimple* registered = instance.get(); registered && registered != this) {
+    world().destroy(game_object());
+    return;
+  }
+  instance.reset(this);
+  world().dont_destroy_on_load(game_object());
+  _scenesDict.clear();
+  if (sceneList)
+    for (const auto& entry : sceneList->scenes)
+      if (entry) _scenesDict[entry->id] = entry;
+}
+
+void SceneLoaderSimple::on_destroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+std::shared_ptr<scenes::SceneReference> SceneLoaderSimple::GetSceneReferenceByIdScene(int sceneId) const {
+  if (auto it = _scenesDict.find(sceneId); it != _scenesDict.end()) return it->second;
+  log::error("Scene with ID {0} not found in the SceneList", sceneId);
+  return nullptr;
+}
+
+}  // namespace lantern

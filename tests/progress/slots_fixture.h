@@ -1,0 +1,137 @@
+#pragma once
+// A world for the save menus: a data folder of its own, a controller with the
+// slot prefix "_p", scene switching and the later subsystems replaced by
+// fakes that record what they are asked, and a captured log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/core_links.h"
+#include "core/event_channels.h"
+#include "core/game_progress_manager.h"
+#include "core/main_game_controller.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/services/device_clock.h"
+#include "platform/store/files.h"
+#include "platform/store/log.h"
+#include "platform/store/settings.h"
+#include "progress/progress_links.h"
+
+namespace lantern::testing {
+
+struct FakeSceneSwitch : SceneSwitching, MenuScenes {
+  std::optional<int> current = 3;
+  std::vector<std::string> requests;  // "save 3", "fast 0", ...
+  std::map<int, SceneEntryView> entries;
+  bool has_manipulator = true;
+
+  std::optional<int> current_scene_id() const override { return current; }
+  bool LoadFromSave(int id) override {
+    requests.push_back("save " + std::to_string(id));
+    return true;
+  }
+  bool present() const override { return has_manipulator; }
+  void LoadFromScene(int s) override { requests.push_back("scene " + std::to_string(s)); }
+  void LoadFromSceneAutoStart(int s) override { requests.push_back("auto " + std::to_string(s)); }
+  void LoadFromSceneAutoStartFast(int s) override { requests.push_back("fast " + std::to_string(s)); }
+  void EnableSwitching() override { requests.push_back("enable"); }
+  std::optional<SceneEntryView> GetSceneReferenceByIdScene(int id) const override {
+    auto it = entries.find(id);
+    if (it == entries.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+struct FakeCharacter : PlayerCharacter {
+  Component* character = nullptr;
+  int stops = 0;
+  Component* FindCharacter(World&) const override { return character; }
+  void Stop(Component& c) override {
+    if (&c == character) ++stops;
+  }
+};
+
+struct FakeAnalytics : ProgressAnalytics {
+  std::vector<std::pair<float, int>> levels;  // minutes, level
+  std::vector<float> completions;
+  void CompleteGame(float minutes) override { completions.push_back(minutes); }
+  void TimeLevel(float minutes, int level) override { levels.emplace_back(minutes, level); }
+};
+
+class SlotsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("lantern_slots_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    files::set_data_folder(dir);
+    Settings::reset_global(dir / "settings.json");
+    core_links().scenes = &scenes;
+    progress_links() = ProgressLinks{&scenes, &character, &analytics};
+    EventInstance::reset_registry();
+    log::set_console(false);
+    log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
+      lines.push_back(std::string(to_string(t)) + ": " + text);
+    });
+    world = std::make_unique<World>();
+    menu = &world->create_scene("Menu", 0);
+    world->set_active_scene(*menu);
+    if (!with_controller()) return;
+    auto* c = world->create_object("Main", menu)->add_component<MainGameController>();
+    c->perfixSlotName = "_p";
+  }
+  // Content that brings its own controller says no.
+  virtual bool with_controller() const { return true; }
+  void TearDown() override {
+    world.reset();
+    MainGameController::_instance.reset();
+    GameProgressManager::_Manager.reset();
+    EventInstance::set_folder_loader(nullptr);
+    EventInstance::reset_registry();
+    reset_core_links();
+    reset_progress_links();
+    device_clock::set_now(std::nullopt);
+    log::remove_listener(log_id_);
+    log::set_console(true);
+    std::filesystem::remove_all(dir);
+  }
+
+  // A component whose designer fields `fill` sets before its creation hooks run.
+  template <class T, class F>
+  T* make(const std::string& name, F fill) {
+    world->begin_construction();
+    auto* t = world->create_object(name, menu)->add_component<T>();
+    fill(*t);
+    world->end_construction();
+    return t;
+  }
+  GameObject* child(const std::string& name) { return world->create_object(name, menu); }
+
+  bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  int count_logged(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
+  static Settings& settings() { return Settings::global(); }
+  bool save_exists(const std::string& name) const { return std::filesystem::exists(dir / (name + ".save")); }
+  GameProgressManager& state() { return *GameProgressManager::Manager(); }
+
+  std::filesystem::path dir;
+  FakeSceneSwitch scenes;
+  FakeCharacter character;
+  FakeAnalytics analytics;
+  std::vector<std::string> lines;
+  std::unique_ptr<World> world;
+  Scene* menu = nullptr;
+
+ private:
+  int log_id_ = 0;
+};
+
+}  // namespace lantern::testing
