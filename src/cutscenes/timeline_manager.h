@@ -10,6 +10,7 @@
 
 #include "platform/anim/timeline.h"
 #include "platform/engine/asset.h"
+#include "interaction/links.h"
 #include "platform/engine/component.h"
 
 namespace lantern {
@@ -58,7 +59,8 @@ class TimelineIniterChanger : public Component {
   void ChangeStart(std::shared_ptr<TimelineStart> newStart);
 };
 
-class TimelineManager : public Component {
+// Interactive objects append their cut-scenes through TimelineQueueLink.
+class TimelineManager : public Component, public TimelineQueueLink {
   LANTERN_TYPE(TimelineManager, Component)
 
  public:
@@ -75,7 +77,7 @@ class TimelineManager : public Component {
 
   bool IsPlaying() const;
 
-  void AddToQueue(std::shared_ptr<Timeline> newEl);
+  void AddToQueue(std::shared_ptr<Timeline> newEl) override;
   void AddToQueue(const std::shared_ptr<TimelineStart>& someTimelines) { AddToQueue(someTimelines, false); }
   // Returns the picked clip's length in seconds when asked, else 0.
   double AddToQueue(const std::shared_ptr<TimelineStart>& someTimelines, bool returnDuration);

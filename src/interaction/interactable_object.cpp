@@ -8,6 +8,7 @@
 #include "interaction/hotspot_hints.h"
 #include "interaction/touch_controller.h"
 #include "inventory/inventory_bar.h"
+#include "progress/states.h"
 #include "inventory/item.h"
 #include "inventory/item_use.h"
 #include "platform/anim/state_machine.h"
@@ -75,10 +76,35 @@ void InteractableObject::on_pointer_exit(PointerEventData&) {
 
 void InteractableUIStates::start() { StateChecker(); }
 
+namespace {
+// The object-progress pattern matcher seen through the link (tests may put a
+// double of their own on the object instead).
+class StatesCheckerAdapter : public StatesCheckerLink {
+ public:
+  explicit StatesCheckerAdapter(const StatesChecker& c) : c_(c) {}
+  StateValues GetValues(const std::shared_ptr<Item>& item) override {
+    StatesMatch m = c_.GetValues(item.get());
+    return {m.event, m.clip};
+  }
+
+ private:
+  const StatesChecker& c_;
+};
+}  // namespace
+
 StatesCheckerLink* InteractableUIStates::StateChecker() {
-  if (auto* c = link_of<StatesCheckerLink>(_StateChecker)) return c;
+  auto link_on = [this](Component* c) -> StatesCheckerLink* {
+    if (auto* l = dynamic_cast<StatesCheckerLink*>(c)) return l;
+    if (auto* checker = dynamic_cast<StatesChecker*>(c)) {
+      adapter_ = std::make_shared<StatesCheckerAdapter>(*checker);
+      return adapter_.get();
+    }
+    return nullptr;
+  };
+  if (Component* c = _StateChecker.get())
+    if (auto* l = link_on(c)) return l;
   for (auto& c : game_object()->components())
-    if (auto* l = dynamic_cast<StatesCheckerLink*>(c.get())) {
+    if (auto* l = link_on(c.get())) {
       _StateChecker.reset(c.get());
       return l;
     }

@@ -75,6 +75,7 @@ class InteractableUIStates : public Component,
  private:
   void released();
   Handle<Component> _StateChecker;
+  std::shared_ptr<StatesCheckerLink> adapter_;  // when the checker is a StatesChecker
   std::shared_ptr<Item> _CurrentItem;
   std::int64_t released_frame_ = -1;
 };

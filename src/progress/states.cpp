@@ -34,11 +34,6 @@ LANTERN_REGISTER(MonitoringStates) {
   t.op("OnChangeState", &MonitoringStates::OnChangeState);
 }
 
-LANTERN_REGISTER(InteractableObjectStates) {
-  t.field("Checker", &InteractableObjectStates::Checker);
-  t.field("_InteractEvent", &InteractableObjectStates::_InteractEvent);
-  t.field("_TimelineAsset", &InteractableObjectStates::_TimelineAsset);
-}
 
 namespace {
 std::string lower(std::string s) {
@@ -53,10 +48,6 @@ std::vector<std::string> split_lines(const std::string& s) {
     else out.back() += c;
   }
   return out;
-}
-
-void raise(EventName e) {
-  if (EventInstance* events = EventInstance::Instance()) events->ScriptInvoke(e);
 }
 }  // namespace
 
@@ -147,21 +138,5 @@ void MonitoringStates::OnChangeState() {
   _LastStates = std::move(now);
   if (const Event* e = checker->GetValues(nullptr).event) e->invoke();
 }
-
-// InteractableObjectStates
-
-void InteractableObjectStates::start() {
-  if (!Checker) Checker.reset(game_object()->get_component<StatesChecker>());
-}
-
-bool InteractableObjectStates::Check(const Asset* item) {
-  StatesMatch m = Checker ? Checker->GetValues(item) : StatesMatch{};
-  _InteractEvent = m.event ? *m.event : Event();
-  _TimelineAsset = m.clip;
-  return m.event && m.clip;
-}
-
-void InteractableObjectStates::on_pointer_enter(PointerEventData&) { raise(EventName::MouseEnterInteractiveObject); }
-void InteractableObjectStates::on_pointer_exit(PointerEventData&) { raise(EventName::MouseExitInteractiveObject); }
 
 }  // namespace lantern

@@ -83,23 +83,5 @@ class MonitoringStates : public Component {
   void on_destroy() override;
 };
 
-// A tappable object whose reaction and cut-scene come from its checker's
-// match for the offered item.
-class InteractableObjectStates : public Component, public IPointerEnterHandler, public IPointerExitHandler {
-  LANTERN_TYPE(InteractableObjectStates, Component)
-
- public:
-  Handle<StatesChecker> Checker;
-  // The reaction and cut-scene chosen by the last Check.
-  Event _InteractEvent;
-  std::shared_ptr<Timeline> _TimelineAsset;
-
-  // True only when the match gives both a reaction and a cut-scene.
-  bool Check(const Asset* item);
-
-  void start() override;
-  void on_pointer_enter(PointerEventData& e) override;
-  void on_pointer_exit(PointerEventData& e) override;
-};
 
 }  // namespace lantern

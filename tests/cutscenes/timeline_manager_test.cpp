@@ -4,6 +4,7 @@
 
 #include "cutscene_fixture.h"
 #include "cutscenes/timeline_manager.h"
+#include "interaction/interactable_object.h"
 #include "navigation/character_initer.h"
 #include "navigation/character_movement.h"
 
@@ -353,3 +354,15 @@ TEST_P(Entry, InputReturnsAfterTheEntryCutSceneChosenByThePreviousScene) {
 }
 
 }  // namespace
+
+TEST_F(Queue, AnInteractiveObjectAppendsItsCutSceneToTheQueue) {
+  Level l = level();
+  world->step();
+  GameObject* door = world->create_object("Door", scene);
+  auto* obj = door->add_component<InteractableObject>();
+  obj->_TimelineManager.reset(l.manager);
+  obj->_TimelineAsset = clip("Open", 0.5f);
+  obj->Interact();
+  EXPECT_EQ(playing(l), "Open");
+  EXPECT_TRUE(game->IsTimeLine);
+}

@@ -1,5 +1,7 @@
 // Run-time states and the pattern match that picks a reaction.
 #include "progress_fixture.h"
+#include "interaction/interactable_object_states.h"
+#include "inventory/item.h"
 #include "progress/states.h"
 
 using namespace lantern;
@@ -54,7 +56,7 @@ TEST_F(States, FirstMatchingPatternPicksTheReactionAndClipBesideIt) {
   auto key_clip = std::make_shared<Timeline>(), any_clip = std::make_shared<Timeline>();
   checker->_Clips = {nullptr, key_clip, any_clip};
 
-  auto key = std::make_shared<Asset>();
+  auto key = std::make_shared<Item>();
   key->set_name("Key");
   StatesMatch with_key = checker->GetValues(key.get());
   ASSERT_TRUE(with_key.event);
@@ -65,7 +67,7 @@ TEST_F(States, FirstMatchingPatternPicksTheReactionAndClipBesideIt) {
   bare.event->invoke();
   EXPECT_EQ(bare.clip, any_clip);
   EXPECT_EQ(hits, (std::vector<int>{1, 2}));
-  auto rope = std::make_shared<Asset>();
+  auto rope = std::make_shared<Item>();
   rope->set_name("Rope");
   EXPECT_FALSE(checker->GetValues(rope.get()).event);
   EXPECT_EQ(checker->UpdateStates(), "On\n");
@@ -73,11 +75,11 @@ TEST_F(States, FirstMatchingPatternPicksTheReactionAndClipBesideIt) {
   // As a tappable object: accepted only when both halves exist.
   auto* tappable = o->add_component<InteractableObjectStates>();
   world->step();
-  EXPECT_TRUE(tappable->Check(key.get()));
+  EXPECT_TRUE(tappable->Check(key));
   EXPECT_EQ(tappable->_TimelineAsset, key_clip);
   power->value_ = "Off";
   EXPECT_FALSE(tappable->Check(nullptr)) << "the matching pattern has no clip";
-  EXPECT_FALSE(tappable->Check(rope.get()));
+  EXPECT_FALSE(tappable->Check(rope));
 }
 
 TEST_F(States, MonitoringRaisesOncePerChange) {
