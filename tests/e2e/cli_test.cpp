@@ -9,17 +9,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-struct Tmp {
-  fs::path path;
-  Tmp() {
-    char t[] = "/tmp/lantern-e2e-XXXXXX";
-    path = ::mkdtemp(t);
-  }
-  ~Tmp() { fs::remove_all(path); }
-};
-}  // namespace
-
 TEST(Cli, UsageHelpAndExitCodes) {
   struct Case {
     const char* args;
@@ -45,7 +34,7 @@ TEST(Cli, UsageHelpAndExitCodes) {
 }
 
 TEST(Cli, PlaysTheDemoHeadlessAndWritesTheLog) {
-  Tmp data;
+  TempDir data;
   RunResult r = run_lantern("play --headless --frames 5 --data-dir " + data.path.string());
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("Lantern demo: the first scene has started"), std::string::npos) << r.out;
@@ -58,7 +47,7 @@ TEST(Cli, PlaysTheDemoHeadlessAndWritesTheLog) {
 TEST(Cli, CheckPassesTheDemoAndFailsBrokenContent) {
   RunResult demo = run_lantern("check " LANTERN_SOURCE_DIR "/content/demo");
   EXPECT_EQ(demo.code, 0) << demo.out;
-  Tmp broken;
+  TempDir broken;
   fs::create_directories(broken.path / "scenes");
   std::ofstream(broken.path / "catalog.json") << R"({"firstScene": "Main", "entries": {"Main": "scenes/Main.json"}})";
   std::ofstream(broken.path / "scenes" / "Main.json") << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})";
@@ -70,7 +59,7 @@ TEST(Cli, CheckPassesTheDemoAndFailsBrokenContent) {
 }
 
 TEST(Cli, PlaysAScriptToItsEnd) {
-  Tmp tmp;
+  TempDir tmp;
   const auto script = tmp.path / "walk.script";
   std::ofstream(script) << "log script begins\ntap 640 360\nwait 0.5\ntap Greeter\nkey Escape\nlog script ends\n";
   RunResult r = run_lantern("play --headless --data-dir " + (tmp.path / "data").string() + " --script " + script.string());

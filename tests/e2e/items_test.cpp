@@ -13,14 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct TmpDir {
-  fs::path path;
-  TmpDir() {
-    char t[] = "/tmp/lantern-items-e2e-XXXXXX";
-    path = ::mkdtemp(t);
-  }
-  ~TmpDir() { fs::remove_all(path); }
-};
 
 // Each line must appear, in this order.
 void expect_in_order(const std::string& out, const std::vector<std::string>& lines) {
@@ -32,7 +24,7 @@ void expect_in_order(const std::string& out, const std::vector<std::string>& lin
   }
 }
 
-std::string play(const TmpDir& tmp, const std::string& script) {
+std::string play(const TempDir& tmp, const std::string& script) {
   RunResult r = run_lantern("play --headless --scene Items --data-dir " + (tmp.path / "data").string() +
                             " --script " + script);
   EXPECT_EQ(r.code, 0) << r.out;
@@ -41,7 +33,7 @@ std::string play(const TmpDir& tmp, const std::string& script) {
 }  // namespace
 
 TEST(ItemsLevel, TheScriptedRunPicksUpCombinesAndUsesItems) {
-  TmpDir tmp;
+  TempDir tmp;
   fs::create_directories(tmp.path / "data");
   const std::string out = play(tmp, LANTERN_SOURCE_DIR "/content/demo/items.script");
   expect_in_order(out, {
@@ -77,7 +69,7 @@ TEST(ItemsLevel, TheScriptedRunPicksUpCombinesAndUsesItems) {
 }
 
 TEST(ItemsLevel, ACombinedItemIsWhatTheSaveFileKeeps) {
-  TmpDir tmp;
+  TempDir tmp;
   fs::create_directories(tmp.path / "data");
   const auto script = tmp.path / "combine.script";
   std::ofstream(script) << "frames 3\ntap Shelf\nframes 2\ntap Crate\nframes 2\n"
