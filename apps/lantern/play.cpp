@@ -4,6 +4,9 @@
 #include <string>
 
 #include "commands.h"
+#include "core/core_links.h"
+#include "core/game_progress_manager.h"
+#include "progress/save_manager.h"
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
@@ -22,6 +25,26 @@ namespace {
 int fail_usage(const char* what, const std::string& value) {
   std::fprintf(stderr, "lantern play: %s, not '%s'\n", what, value.c_str());
   return 2;
+}
+
+// After a scripted run: where the game ended up, what the scene remembers and
+// where the autosave is, so a walkthrough's outcome reads at a glance.
+void print_summary(World& world) {
+  const Scene* scene = world.active_scene();
+  const int id = core_links().scenes->current_scene_id().value_or(-1);
+  std::string states;
+  if (GameProgressManager* game = GameProgressManager::Manager()) {
+    if (const auto& record = game->ProgressData(); record && record->ScenesProgress)
+      for (const auto& s : *record->ScenesProgress)
+        if (s && s->SceneIndex == id && s->ObjectStates)
+          for (const auto& e : *s->ObjectStates)
+            states += (states.empty() ? "" : ", ") + e.key + " = " + e.value.value_or("null");
+  }
+  const auto autosave = SaveManager::path_for("AutoSave");
+  std::error_code ec;
+  std::printf("Summary: scene %s (id %d); remembered: %s; autosave: %s%s\n", scene ? scene->name().c_str() : "none", id,
+              states.empty() ? "nothing" : states.c_str(), autosave.c_str(),
+              std::filesystem::exists(autosave, ec) ? "" : " (not written)");
 }
 
 int run_play(const Parsed& p) {
@@ -140,6 +163,14 @@ int run_play(const Parsed& p) {
 
   log::info("Lantern {0} ({1}); content {2}; data folder {3}", LANTERN_VERSION, windowed ? "window" : "headless",
             content->root().string(), files::data_folder().string());
+  if (!windowed && !player) {
+    // Nothing to see and no one to tap: point at the content's walkthrough.
+    std::error_code exists_ec;
+    const auto walkthrough = content->root() / "walkthrough.script";
+    if (std::filesystem::exists(walkthrough, exists_ec))
+      log::info("No display and no script: to play the demo through, run lantern play --script {0}",
+                walkthrough.string());
+  }
   if (!content->load_scene(first)) {
     std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", first.c_str());
     log::close_file();
@@ -178,6 +209,7 @@ int run_play(const Parsed& p) {
   world.report_application_quit();
   Settings::global().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
+  if (player) print_summary(world);
   world.remove_system(player.get());
   Content::set_current(nullptr);
   log::close_file();
