@@ -22,8 +22,9 @@ void expect_in_order(const std::string& out, const std::vector<std::string>& lin
   }
 }
 
-std::string play(const TempDir& tmp, const std::string& script) {
-  RunResult r = run_lantern("play --headless --scene Furnace --data-dir " + (tmp.path / "data").string() +
+// `from` is empty to start from the menu, else the start scene's option.
+std::string play(const TempDir& tmp, const std::string& script, const std::string& from = "--scene Furnace ") {
+  RunResult r = run_lantern("play --headless " + from + "--data-dir " + (tmp.path / "data").string() +
                             " --script " + script);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
@@ -38,12 +39,15 @@ std::string dump(const TempDir& tmp) {
 
 }  // namespace
 
-TEST(FurnaceLevel, TheWalkthroughFiresTheStove) {
+TEST(FurnaceLevel, TheWalkthroughFromTheMenuFiresTheStove) {
   TempDir tmp;
   fs::create_directories(tmp.path / "data");
-  const std::string out = play(tmp, LANTERN_SOURCE_DIR "/content/demo/walkthrough.script");
+  const std::string out = play(tmp, LANTERN_SOURCE_DIR "/content/demo/walkthrough.script", "");
   expect_in_order(out, {
       "walkthrough begins",
+      "Lantern demo: level 1 has started",
+      ">>> Loading ...Get Scene: 7",
+      "Furnace: the level has started",
       "Furnace: two nozzles from the toolbox",
       "Furnace: a wrong nozzle is fitted",
       "Furnace: the bucket is taken",
@@ -61,7 +65,7 @@ TEST(FurnaceLevel, TheWalkthroughFiresTheStove) {
       "walkthrough ends",
   });
   const std::string saved = dump(tmp);
-  for (const char* s : {R"("StoveInner":"Fire")", R"("Nozzle":"Working")", R"("BucketZone":"Hearth")", R"("BucketOre":"0")",
+  for (const char* s : {R"("LastScene":7)", R"("StoveInner":"Fire")", R"("Nozzle":"Working")", R"("BucketZone":"Hearth")", R"("BucketOre":"0")",
                         R"("Valve":"Horizontal")", R"("Inventory":["WrongNozzle"])"})
     EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
 }
