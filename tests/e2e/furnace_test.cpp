@@ -83,3 +83,21 @@ TEST(FurnaceLevel, AHalfWayRunLeavesTheBucketAndTheStoveInTheAutosave) {
   for (const char* s : {R"("BucketZone":"Hearth")", R"("BucketOre":"2")", R"("StoveInner":"GreyOre")", R"("StoveDoor":"Opened")"})
     EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
 }
+
+TEST(FurnaceLevel, ResumingFromTheMenuReplaysTheAutosave) {
+  TempDir tmp;
+  fs::create_directories(tmp.path / "data");
+  const auto half = tmp.path / "half.script";
+  std::ofstream(half) << "wait 1\ntap PlayButton\nwait 2\ntap FurnaceDoor\nwait 3\n"
+                         "tap Bucket\nwait 4\ntap GreyOre\nwait 3\ntap Stove\nwait 4\n"
+                         "tap BlueOre\nwait 3\ntap HearthSpot\nwait 4\n";
+  play(tmp, half.string(), "");
+  const auto resume = tmp.path / "resume.script";
+  std::ofstream(resume) << "wait 1\ntap ResumeButton\nwait 5\nlog resumed\n";
+  const std::string out = play(tmp, resume.string(), "");
+  expect_in_order(out, {"Save: AutoSave loaded!", ">>> Loading ...Get Scene: 7", "Furnace: restored BucketZone Hearth",
+                        "Furnace: restored BucketOre 2", "Furnace: restored StoveInner GreyOre", "resumed"});
+  const std::string saved = dump(tmp);
+  for (const char* s : {R"("LastScene":7)", R"("BucketZone":"Hearth")", R"("BucketOre":"2")", R"("StoveInner":"GreyOre")"})
+    EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
+}
