@@ -1,12 +1,8 @@
 #include "display/black_screen.h"
 
-#include <algorithm>
-
 #include "core/event_channels.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/world.h"
 #include "platform/store/log.h"
-#include "platform/ui/graphic.h"
 #include "scenes/scene_manipulator.h"
 
 namespace lantern {
@@ -15,9 +11,6 @@ LANTERN_REGISTER(BlackScreen) {
   t.field("appearCompleteEvent", &BlackScreen::appearCompleteEvent);
   t.field("_startWait", &BlackScreen::_startWait);
   t.field("Speed", &BlackScreen::Speed);
-  t.field("_image", &BlackScreen::_image);
-  t.field("_fadeTime", &BlackScreen::_fadeTime);
-  t.field("_entryState", &BlackScreen::_entryState);
   t.op("Appear", &BlackScreen::Appear);
   t.op("Disappear", &BlackScreen::Disappear);
   t.op("AppearIsCompleted", &BlackScreen::AppearIsCompleted);
@@ -25,47 +18,29 @@ LANTERN_REGISTER(BlackScreen) {
 }
 
 void BlackScreen::start() {
-  if (!_image.get()) _image.reset(game_object()->get_component<Image>());
-  if (_entryState == "Appear" || _entryState == "Disappear") play(_entryState);
-  else if (!_entryState.empty()) log::warning("BlackScreen: no animation state '{0}'", _entryState);
-  Speed = 0;  // held still until the wait is over
+  // Without a state machine the screen never turns black, so a switch would
+  // wait for it forever.
+  if (!animator()) log::warning("BlackScreen on '{0}' has no state machine", game_object()->name());
+  set_speed(0);  // held still until the wait is over
   start_routine(StartWait());
 }
 
 Routine BlackScreen::StartWait() {
   co_await seconds(_startWait);
-  Speed = 1;
+  set_speed(1);
 }
 
-void BlackScreen::Appear() { play("Appear"); }
-void BlackScreen::Disappear() { play("Disappear"); }
-
-void BlackScreen::play(const std::string& state) {
-  state_ = state;
-  time_ = 0;
-  finished_ = false;
-  apply();
+void BlackScreen::set_speed(float s) {
+  Speed = s;
+  if (StateMachine* a = animator()) a->set_float(SpeedParameter, s);
 }
 
-void BlackScreen::apply() {
-  Image* image = _image.get();
-  if (!image) return;
-  const float alpha = state_ == "Appear" ? time_ : 1 - time_;
-  image->set_alpha(alpha);
-  // A clear screen must not swallow taps.
-  image->set_raycast_target(alpha > 0);
+void BlackScreen::Appear() {
+  if (StateMachine* a = animator()) a->play("Appear");
 }
 
-void BlackScreen::update() {
-  if (finished_ || Speed <= 0) return;
-  time_ = _fadeTime > 0 ? std::min(1.0f, time_ + world().time().delta_time() * Speed / _fadeTime) : 1.0f;
-  apply();
-  if (time_ < 1) return;
-  finished_ = true;
-  if (state_ == "Appear") {
-    AppearIsCompleted();
-    AllowSwitching();
-  }
+void BlackScreen::Disappear() {
+  if (StateMachine* a = animator()) a->play("Disappear");
 }
 
 void BlackScreen::AppearIsCompleted() {
