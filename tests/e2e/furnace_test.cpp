@@ -68,6 +68,7 @@ TEST(FurnaceLevel, TheWalkthroughFromTheMenuFiresTheStove) {
   for (const char* s : {R"("LastScene":7)", R"("StoveInner":"Fire")", R"("Nozzle":"Working")", R"("BucketZone":"Hearth")", R"("BucketOre":"0")",
                         R"("Valve":"Horizontal")", R"("Inventory":["WrongNozzle"])"})
     EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
+
 }
 
 TEST(FurnaceLevel, AHalfWayRunLeavesTheBucketAndTheStoveInTheAutosave) {
@@ -97,7 +98,12 @@ TEST(FurnaceLevel, ResumingFromTheMenuReplaysTheAutosave) {
   const std::string out = play(tmp, resume.string(), "");
   expect_in_order(out, {"Save: AutoSave loaded!", ">>> Loading ...Get Scene: 7", "Furnace: restored BucketZone Hearth",
                         "Furnace: restored BucketOre 2", "Furnace: restored StoveInner GreyOre", "resumed"});
+
   const std::string saved = dump(tmp);
   for (const char* s : {R"("LastScene":7)", R"("BucketZone":"Hearth")", R"("BucketOre":"2")", R"("StoveInner":"GreyOre")"})
     EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
+
+  // The restored bucket at the hearth is live: it can be taken up again.
+  std::ofstream(resume) << "wait 1\ntap ResumeButton\nwait 5\ntap HearthBucket\nwait 3\n";
+  expect_in_order(play(tmp, resume.string(), ""), {"Furnace: restored BucketZone Hearth", "Furnace: the bucket is taken"});
 }
