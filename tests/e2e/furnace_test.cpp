@@ -100,7 +100,9 @@ TEST(FurnaceLevel, ResumingFromTheMenuReplaysTheAutosave) {
                         "Furnace: restored BucketOre 2", "Furnace: restored StoveInner GreyOre", "resumed"});
 
   const std::string saved = dump(tmp);
-  for (const char* s : {R"("LastScene":7)", R"("BucketZone":"Hearth")", R"("BucketOre":"2")", R"("StoveInner":"GreyOre")"})
+  // The character is placed on the way-point it was saved on.
+  for (const char* s : {R"("LastScene":7)", R"("LastPoint":"Hearth")", R"("BucketZone":"Hearth")", R"("BucketOre":"2")",
+                        R"("StoveInner":"GreyOre")"})
     EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
 
   // The restored bucket at the hearth is live: it can be taken up again.
