@@ -13,15 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void expect_in_order(const std::string& out, const std::vector<std::string>& lines) {
-  std::size_t at = 0;
-  for (const auto& l : lines) {
-    const auto found = out.find(l, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << l << "\n" << out;
-    at = found + l.size();
-  }
-}
-
 // `from` is empty to start from the menu, else the start scene's option.
 std::string play(const TempDir& tmp, const std::string& script, const std::string& from = "--scene Furnace ") {
   RunResult r = run_lantern("play --headless " + from + "--data-dir " + (tmp.path / "data").string() +

@@ -14,16 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each line must appear, in this order.
-void expect_in_order(const std::string& out, const std::vector<std::string>& lines) {
-  std::size_t at = 0;
-  for (const auto& l : lines) {
-    const auto found = out.find(l, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << l << "\n" << out;
-    at = found + l.size();
-  }
-}
-
 std::string play(const TempDir& tmp, const std::string& script) {
   RunResult r = run_lantern("play --headless --scene Items --data-dir " + (tmp.path / "data").string() +
                             " --script " + script);

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the lantern binary and captures what it prints.
 #include <array>
+#include <gtest/gtest.h>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,3 +45,13 @@ struct TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 };
+
+// Each line must appear in the output, in this order.
+inline void expect_in_order(const std::string& out, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const auto& l : lines) {
+    const auto found = out.find(l, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << l << "\n" << out;
+    at = found + l.size();
+  }
+}
