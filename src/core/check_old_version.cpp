@@ -5,8 +5,8 @@
 namespace lantern {
 
 LANTERN_REGISTER(CheckOldVersion) {
-  t.field("OnOldVersion", &CheckOldVersion::OnOldVersion);
-  t.field("OnCurrentVersion", &CheckOldVersion::OnCurrentVersion);
+  LANTERN_FIELD(OnOldVersion);
+  LANTERN_FIELD(OnCurrentVersion);
 }
 
 void CheckOldVersion::on_enable() {

@@ -52,10 +52,10 @@ CallbackList EventStatic::changeState;
 // ---- GameEvent ----------------------------------------------------------------
 
 LANTERN_REGISTER(GameEvent) {
-  t.field("Description", &GameEvent::Description);
-  t.op("Invoke", &GameEvent::Invoke);
-  t.op("RegisterListener", &GameEvent::RegisterListener);
-  t.op("UnregisterListener", &GameEvent::UnregisterListener);
+  LANTERN_FIELD(Description);
+  LANTERN_OP(Invoke);
+  LANTERN_OP(RegisterListener);
+  LANTERN_OP(UnregisterListener);
 }
 
 void GameEvent::Invoke() {
@@ -100,8 +100,8 @@ std::vector<std::shared_ptr<Asset>> load_folder(std::string_view folder) {
 }  // namespace
 
 LANTERN_REGISTER(EventInstance) {
-  t.field("listevent", &EventInstance::listevent);
-  t.op("ScriptInvoke", &EventInstance::ScriptInvoke);
+  LANTERN_FIELD(listevent);
+  LANTERN_OP(ScriptInvoke);
 }
 
 void EventInstance::set_folder_loader(FolderLoader loader) { folder_loader() = std::move(loader); }
@@ -172,9 +172,9 @@ void EventInstance::awake() {
 // ---- GameEventListener ----------------------------------------------------------
 
 LANTERN_REGISTER(GameEventListener) {
-  t.field("gameEvent", &GameEventListener::gameEvent);
-  t.field("response", &GameEventListener::response);
-  t.op("OnEventRaised", &GameEventListener::OnEventRaised);
+  LANTERN_FIELD(gameEvent);
+  LANTERN_FIELD(response);
+  LANTERN_OP(OnEventRaised);
 }
 
 GameEventListener::GameEventListener(const GameEventListener& o)

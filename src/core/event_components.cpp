@@ -16,9 +16,9 @@ namespace lantern {
 // ---- InitEvent, OnDisableEvent --------------------------------------------------
 
 LANTERN_REGISTER(InitEvent) {
-  t.field("onAwake", &InitEvent::onAwake);
-  t.field("onStart", &InitEvent::onStart);
-  t.field("onInit", &InitEvent::onInit);
+  LANTERN_FIELD(onAwake);
+  LANTERN_FIELD(onStart);
+  LANTERN_FIELD(onInit);
 }
 
 namespace {
@@ -32,15 +32,15 @@ void InitEvent::awake() { raise_if_bound(onAwake); }
 void InitEvent::start() { raise_if_bound(onStart); }
 void InitEvent::on_enable() { raise_if_bound(onInit); }
 
-LANTERN_REGISTER(OnDisableEvent) { t.field("onDisable", &OnDisableEvent::onDisable); }
+LANTERN_REGISTER(OnDisableEvent) { LANTERN_FIELD(onDisable); }
 
 void OnDisableEvent::on_disable() { raise_if_bound(onDisable); }
 
 // ---- DelayEvent, DelayEventRandom -------------------------------------------------
 
 LANTERN_REGISTER(DelayEvent) {
-  t.field("delayEvent", &DelayEvent::delayEvent);
-  t.op("SetEvent", &DelayEvent::SetEvent);
+  LANTERN_FIELD(delayEvent);
+  LANTERN_OP(SetEvent);
 }
 
 void DelayEvent::SetEvent(float delayInSecond) { start_routine(Delay(delayInSecond)); }
@@ -51,9 +51,9 @@ Routine DelayEvent::Delay(float delay) {
 }
 
 LANTERN_REGISTER(DelayEventRandom) {
-  t.field("randomFromTime", &DelayEventRandom::randomFromTime);
-  t.field("randomToTime", &DelayEventRandom::randomToTime);
-  t.op("SetEventRandom", &DelayEventRandom::SetEventRandom);
+  LANTERN_FIELD(randomFromTime);
+  LANTERN_FIELD(randomToTime);
+  LANTERN_OP(SetEventRandom);
 }
 
 void DelayEventRandom::SetEventRandom() {
@@ -65,7 +65,7 @@ void DelayEventRandom::SetEventRandom() {
 
 // ---- SetEvent, SimpleEvent, SimpleEventAnimation, ClassicEvent ---------------------
 
-LANTERN_REGISTER(SetEvent) { t.op("EventInvoke", &SetEvent::EventInvoke); }
+LANTERN_REGISTER(SetEvent) { LANTERN_OP(EventInvoke); }
 
 void SetEvent::EventInvoke(std::shared_ptr<GameEvent> gameEvent) {
   if (!gameEvent) {
@@ -76,22 +76,22 @@ void SetEvent::EventInvoke(std::shared_ptr<GameEvent> gameEvent) {
 }
 
 LANTERN_REGISTER(SimpleEvent) {
-  t.field("_Events", &SimpleEvent::_Events);
-  t.op("Run", &SimpleEvent::Run);
+  LANTERN_FIELD(_Events);
+  LANTERN_OP(Run);
 }
 
 void SimpleEvent::Run() { _Events.invoke(); }
 
 LANTERN_REGISTER(SimpleEventAnimation) {
-  t.field("_Events", &SimpleEventAnimation::_Events);
-  t.op("RunEvent", &SimpleEventAnimation::RunEvent);
+  LANTERN_FIELD(_Events);
+  LANTERN_OP(RunEvent);
 }
 
 void SimpleEventAnimation::RunEvent(int) { _Events.invoke(); }
 
 LANTERN_REGISTER(ClassicEvent) {
-  t.field("listeners", &ClassicEvent::listeners);
-  t.op("Invoke", &ClassicEvent::Invoke);
+  LANTERN_FIELD(listeners);
+  LANTERN_OP(Invoke);
 }
 
 void ClassicEvent::Invoke() { listeners.invoke(); }
@@ -99,10 +99,10 @@ void ClassicEvent::Invoke() { listeners.invoke(); }
 // ---- TriggerEvents -----------------------------------------------------------------
 
 LANTERN_REGISTER(TriggerEvents) {
-  t.field("_Target", &TriggerEvents::_Target);
-  t.field("_Enter", &TriggerEvents::_Enter);
-  t.field("_Stay", &TriggerEvents::_Stay);
-  t.field("_Exit", &TriggerEvents::_Exit);
+  LANTERN_FIELD(_Target);
+  LANTERN_FIELD(_Enter);
+  LANTERN_FIELD(_Stay);
+  LANTERN_FIELD(_Exit);
 }
 
 void TriggerEvents::raise_if_target(Event& e, Collider2D* other) {
@@ -118,12 +118,12 @@ void TriggerEvents::on_trigger_exit(Collider2D* other) { raise_if_target(_Exit, 
 // ---- PlatformEvent -----------------------------------------------------------------
 
 LANTERN_REGISTER(PlatformEvent) {
-  t.field("windowsEvent", &PlatformEvent::windowsEvent);
-  t.field("androidEvent", &PlatformEvent::androidEvent);
-  t.field("iOsEvent", &PlatformEvent::iOsEvent);
-  t.field("dublicateAndroidToIos", &PlatformEvent::dublicateAndroidToIos);
-  t.field("runOnEnable", &PlatformEvent::runOnEnable);
-  t.op("RunEvent", &PlatformEvent::RunEvent);
+  LANTERN_FIELD(windowsEvent);
+  LANTERN_FIELD(androidEvent);
+  LANTERN_FIELD(iOsEvent);
+  LANTERN_FIELD(dublicateAndroidToIos);
+  LANTERN_FIELD(runOnEnable);
+  LANTERN_OP(RunEvent);
 }
 
 void PlatformEvent::RunEvent() {
@@ -142,15 +142,15 @@ void PlatformEvent::on_enable() {
 // ---- DataRangeEvent ----------------------------------------------------------------
 
 LANTERN_REGISTER(DateRange) {
-  t.field("startDay", &DateRange::startDay);
-  t.field("startMonth", &DateRange::startMonth);
-  t.field("endDay", &DateRange::endDay);
-  t.field("endMonth", &DateRange::endMonth);
+  LANTERN_FIELD(startDay);
+  LANTERN_FIELD(startMonth);
+  LANTERN_FIELD(endDay);
+  LANTERN_FIELD(endMonth);
 }
 
 LANTERN_REGISTER(DataRangeEvent) {
-  t.field("dateRange", &DataRangeEvent::dateRange);
-  t.field("dateMatchEvent", &DataRangeEvent::dateMatchEvent);
+  LANTERN_FIELD(dateRange);
+  LANTERN_FIELD(dateMatchEvent);
 }
 
 bool DataRangeEvent::IsDateInRange(int day, int month, const DateRange& r) {
@@ -169,9 +169,9 @@ void DataRangeEvent::on_enable() {
 // ---- WaitingEvent ------------------------------------------------------------------
 
 LANTERN_REGISTER(WaitingEvent) {
-  t.field("_SuccessEvent", &WaitingEvent::_SuccessEvent);
-  t.field("_FailEvent", &WaitingEvent::_FailEvent);
-  t.field("_WaitTime", &WaitingEvent::_WaitTime);
+  LANTERN_FIELD(_SuccessEvent);
+  LANTERN_FIELD(_FailEvent);
+  LANTERN_FIELD(_WaitTime);
   t.op("StartWaiting", static_cast<void (WaitingEvent::*)()>(&WaitingEvent::StartWaiting));
 }
 
@@ -202,9 +202,9 @@ Routine WaitingEvent::Waiting(std::function<bool()> check) {
 // ---- WaitForObjectsEnabled -----------------------------------------------------------
 
 LANTERN_REGISTER(WaitForObjectsEnabled) {
-  t.field("_TargetObjects", &WaitForObjectsEnabled::_TargetObjects);
-  t.field("_TargetState", &WaitForObjectsEnabled::_TargetState);
-  t.field("_Event", &WaitForObjectsEnabled::_Event);
+  LANTERN_FIELD(_TargetObjects);
+  LANTERN_FIELD(_TargetState);
+  LANTERN_FIELD(_Event);
 }
 
 bool WaitForObjectsEnabled::states_match() {
@@ -230,9 +230,9 @@ void WaitForObjectsEnabled::update() {
 // ---- StartObjectInit -------------------------------------------------------------
 
 LANTERN_REGISTER(StartObjectInit) {
-  t.field("Active", &StartObjectInit::Active);
-  t.field("Off", &StartObjectInit::Off);
-  t.op("SetObject", &StartObjectInit::SetObject);
+  LANTERN_FIELD(Active);
+  LANTERN_FIELD(Off);
+  LANTERN_OP(SetObject);
 }
 
 void StartObjectInit::SetObject() {

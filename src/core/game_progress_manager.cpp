@@ -13,7 +13,7 @@ namespace lantern {
 Handle<GameProgressManager> GameProgressManager::_Manager;
 
 LANTERN_REGISTER(GameProgressManager) {
-  t.field("autosavefilename", &GameProgressManager::autosavefilename);
+  LANTERN_FIELD(autosavefilename);
   designer_flag(t, "IsDev", &GameProgressManager::IsDev);
   designer_flag(t, "IsAds", &GameProgressManager::IsAds);
   designer_flag(t, "IsDiscrod", &GameProgressManager::IsDiscrod);
@@ -25,13 +25,13 @@ LANTERN_REGISTER(GameProgressManager) {
   designer_flag(t, "IsLoading", &GameProgressManager::IsLoading);
   designer_flag(t, "IsTimeLine", &GameProgressManager::IsTimeLine);
   designer_flag(t, "IsBlockInventar", &GameProgressManager::IsBlockInventar);
-  t.op("Init", &GameProgressManager::Init);
-  t.op("SetFileName", &GameProgressManager::SetFileName);
-  t.op("LoadLevel", &GameProgressManager::LoadLevel);
-  t.op("LoadFromSaveFile", &GameProgressManager::LoadFromSaveFile);
-  t.op("LoadFile", &GameProgressManager::LoadFile);
-  t.op("AutoSave", &GameProgressManager::AutoSave);
-  t.op("ImmidatlyAutoSave", &GameProgressManager::ImmidatlyAutoSave);
+  LANTERN_OP(Init);
+  LANTERN_OP(SetFileName);
+  LANTERN_OP(LoadLevel);
+  LANTERN_OP(LoadFromSaveFile);
+  LANTERN_OP(LoadFile);
+  LANTERN_OP(AutoSave);
+  LANTERN_OP(ImmidatlyAutoSave);
 }
 
 GameProgressManager* GameProgressManager::Manager() {

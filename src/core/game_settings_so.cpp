@@ -3,16 +3,16 @@
 namespace lantern {
 
 LANTERN_REGISTER(GameSettingsSO) {
-  t.field("WebSiteGame", &GameSettingsSO::WebSiteGame);
-  t.field("YoutubeChannel", &GameSettingsSO::YoutubeChannel);
-  t.field("Discord", &GameSettingsSO::Discord);
-  t.field("Telegram", &GameSettingsSO::Telegram);
-  t.field("SteamStore", &GameSettingsSO::SteamStore);
-  t.field("AndroidPlayMarket", &GameSettingsSO::AndroidPlayMarket);
-  t.field("IosAppStore", &GameSettingsSO::IosAppStore);
-  t.field("buildVersion", &GameSettingsSO::buildVersion);
-  t.field("codeVersion", &GameSettingsSO::codeVersion);
-  t.field("IsDiscordCanSend", &GameSettingsSO::IsDiscordCanSend);
+  LANTERN_FIELD(WebSiteGame);
+  LANTERN_FIELD(YoutubeChannel);
+  LANTERN_FIELD(Discord);
+  LANTERN_FIELD(Telegram);
+  LANTERN_FIELD(SteamStore);
+  LANTERN_FIELD(AndroidPlayMarket);
+  LANTERN_FIELD(IosAppStore);
+  LANTERN_FIELD(buildVersion);
+  LANTERN_FIELD(codeVersion);
+  LANTERN_FIELD(IsDiscordCanSend);
 }
 
 }  // namespace lantern

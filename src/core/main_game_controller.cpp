@@ -11,26 +11,26 @@ namespace lantern {
 Handle<MainGameController> MainGameController::_instance;
 
 LANTERN_REGISTER(MainGameController) {
-  t.field("gameSettingSO", &MainGameController::gameSettingSO);
-  t.field("perfixSlotName", &MainGameController::perfixSlotName);
-  t.field("onLoadUserData", &MainGameController::onLoadUserData);
-  t.field("onOldVersion", &MainGameController::onOldVersion);
-  t.field("onDevMode", &MainGameController::onDevMode);
-  t.field("onInternetDisable", &MainGameController::onInternetDisable);
-  t.field("onInternetEnable", &MainGameController::onInternetEnable);
+  LANTERN_FIELD(gameSettingSO);
+  LANTERN_FIELD(perfixSlotName);
+  LANTERN_FIELD(onLoadUserData);
+  LANTERN_FIELD(onOldVersion);
+  LANTERN_FIELD(onDevMode);
+  LANTERN_FIELD(onInternetDisable);
+  LANTERN_FIELD(onInternetEnable);
   designer_flag(t, "IsShowOption", &MainGameController::IsShowOption);
   designer_flag(t, "IsShowMenu", &MainGameController::IsShowMenu);
   designer_flag(t, "IsMusic", &MainGameController::IsMusic);
   designer_flag(t, "IsSound", &MainGameController::IsSound);
-  t.op("LoadUserData", &MainGameController::LoadUserData);
-  t.op("OnStaticLoad", &MainGameController::OnStaticLoad);
-  t.op("NoInternerData", &MainGameController::NoInternerData);
-  t.op("OnExit", &MainGameController::OnExit);
-  t.op("OpenWebSite", &MainGameController::OpenWebSite);
-  t.op("OpenSteamLink", &MainGameController::OpenSteamLink);
-  t.op("OpenAndroidLink", &MainGameController::OpenAndroidLink);
-  t.op("OpenIosLink", &MainGameController::OpenIosLink);
-  t.op("OnSendId", &MainGameController::OnSendId);
+  LANTERN_OP(LoadUserData);
+  LANTERN_OP(OnStaticLoad);
+  LANTERN_OP(NoInternerData);
+  LANTERN_OP(OnExit);
+  LANTERN_OP(OpenWebSite);
+  LANTERN_OP(OpenSteamLink);
+  LANTERN_OP(OpenAndroidLink);
+  LANTERN_OP(OpenIosLink);
+  LANTERN_OP(OnSendId);
 }
 
 MainGameController* MainGameController::Instance() {

@@ -5,9 +5,9 @@
 namespace lantern {
 
 LANTERN_REGISTER(TimeSlow) {
-  t.field("timeScale", &TimeSlow::timeScale);
-  t.op("Pause", &TimeSlow::Pause);
-  t.op("Resume", &TimeSlow::Resume);
+  LANTERN_FIELD(timeScale);
+  LANTERN_OP(Pause);
+  LANTERN_OP(Resume);
 }
 
 void TimeSlow::update() {

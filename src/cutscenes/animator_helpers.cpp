@@ -9,73 +9,73 @@
 
 namespace lantern {
 
-LANTERN_REGISTER(AnimatorObject) { t.field("_anim", &AnimatorObject::_anim); }
+LANTERN_REGISTER(AnimatorObject) { LANTERN_FIELD(_anim); }
 
 LANTERN_REGISTER(BasicAnimationControl) {
-  t.op("TriggerAppearAlpha", &BasicAnimationControl::TriggerAppearAlpha);
-  t.op("TriggerDisappearAlpha", &BasicAnimationControl::TriggerDisappearAlpha);
+  LANTERN_OP(TriggerAppearAlpha);
+  LANTERN_OP(TriggerDisappearAlpha);
 }
 
 LANTERN_REGISTER(AnimatorStateController) {
-  t.field("_State", &AnimatorStateController::_State);
-  t.field("_PrevState", &AnimatorStateController::_PrevState);
-  t.field("_Animator", &AnimatorStateController::_Animator);
+  LANTERN_FIELD(_State);
+  LANTERN_FIELD(_PrevState);
+  LANTERN_FIELD(_Animator);
   t.op("set_State", &AnimatorStateController::SetStateProperty);
-  t.op("SetState", &AnimatorStateController::SetState);
-  t.op("NextState", &AnimatorStateController::NextState);
-  t.op("SetPrevious", &AnimatorStateController::SetPrevious);
-  t.op("SetActiveState", &AnimatorStateController::SetActiveState);
+  LANTERN_OP(SetState);
+  LANTERN_OP(NextState);
+  LANTERN_OP(SetPrevious);
+  LANTERN_OP(SetActiveState);
 }
 
 LANTERN_REGISTER(AnimBoolParam) {
-  t.field("_Anim", &AnimBoolParam::_Anim);
-  t.field("_Name", &AnimBoolParam::_Name);
-  t.field("_Value", &AnimBoolParam::_Value);
-  t.field("onBoolEnable", &AnimBoolParam::onBoolEnable);
-  t.field("onBoolDisable", &AnimBoolParam::onBoolDisable);
-  t.op("SwitchBool", &AnimBoolParam::SwitchBool);
-  t.op("SetValue", &AnimBoolParam::SetValue);
-  t.op("UpdateBool", &AnimBoolParam::UpdateBool);
+  LANTERN_FIELD(_Anim);
+  LANTERN_FIELD(_Name);
+  LANTERN_FIELD(_Value);
+  LANTERN_FIELD(onBoolEnable);
+  LANTERN_FIELD(onBoolDisable);
+  LANTERN_OP(SwitchBool);
+  LANTERN_OP(SetValue);
+  LANTERN_OP(UpdateBool);
 }
 
 LANTERN_REGISTER(RandomAnimation) {
-  t.field("randomFromTime", &RandomAnimation::randomFromTime);
-  t.field("randomToTime", &RandomAnimation::randomToTime);
-  t.field("animationCount", &RandomAnimation::animationCount);
-  t.field("isPeriodStart", &RandomAnimation::isPeriodStart);
-  t.field("isAutoStart", &RandomAnimation::isAutoStart);
-  t.field("countRandom", &RandomAnimation::countRandom);
-  t.field("delayBeforeStart", &RandomAnimation::delayBeforeStart);
-  t.field("animator", &RandomAnimation::animator);
-  t.op("PlayRandomAnimation", &RandomAnimation::PlayRandomAnimation);
-  t.op("ResetRandom", &RandomAnimation::ResetRandom);
-  t.op("DelayNumerator", &RandomAnimation::DelayNumerator);
+  LANTERN_FIELD(randomFromTime);
+  LANTERN_FIELD(randomToTime);
+  LANTERN_FIELD(animationCount);
+  LANTERN_FIELD(isPeriodStart);
+  LANTERN_FIELD(isAutoStart);
+  LANTERN_FIELD(countRandom);
+  LANTERN_FIELD(delayBeforeStart);
+  LANTERN_FIELD(animator);
+  LANTERN_OP(PlayRandomAnimation);
+  LANTERN_OP(ResetRandom);
+  LANTERN_OP(DelayNumerator);
 }
 
 LANTERN_REGISTER(RandomLoopAnimation) {
-  t.field("animclipString", &RandomLoopAnimation::animclipString);
-  t.field("delayBeforeStart", &RandomLoopAnimation::delayBeforeStart);
-  t.field("fromRange", &RandomLoopAnimation::fromRange);
-  t.field("toRange", &RandomLoopAnimation::toRange);
-  t.field("loopCount", &RandomLoopAnimation::loopCount);
-  t.field("animator", &RandomLoopAnimation::animator);
+  LANTERN_FIELD(animclipString);
+  LANTERN_FIELD(delayBeforeStart);
+  LANTERN_FIELD(fromRange);
+  LANTERN_FIELD(toRange);
+  LANTERN_FIELD(loopCount);
+  LANTERN_FIELD(animator);
 }
 
 LANTERN_REGISTER(RandomLoopTrigger) {
-  t.field("triggerName", &RandomLoopTrigger::triggerName);
-  t.field("delayBeforeStart", &RandomLoopTrigger::delayBeforeStart);
-  t.field("fromRange", &RandomLoopTrigger::fromRange);
-  t.field("toRange", &RandomLoopTrigger::toRange);
-  t.field("loopCount", &RandomLoopTrigger::loopCount);
-  t.field("animator", &RandomLoopTrigger::animator);
+  LANTERN_FIELD(triggerName);
+  LANTERN_FIELD(delayBeforeStart);
+  LANTERN_FIELD(fromRange);
+  LANTERN_FIELD(toRange);
+  LANTERN_FIELD(loopCount);
+  LANTERN_FIELD(animator);
 }
 
-LANTERN_REGISTER(AnimationTriggerEvents) { t.op("InvokeEvent", &AnimationTriggerEvents::InvokeEvent); }
+LANTERN_REGISTER(AnimationTriggerEvents) { LANTERN_OP(InvokeEvent); }
 
 LANTERN_REGISTER(StateMachineDeactiveObject) {}
 
 LANTERN_REGISTER(StateMachineEventAfterAnimation) {
-  t.field("OnStateExitEvents", &StateMachineEventAfterAnimation::OnStateExitEvents);
+  LANTERN_FIELD(OnStateExitEvents);
 }
 
 namespace {

@@ -13,50 +13,50 @@
 namespace lantern {
 
 LANTERN_REGISTER(DisableObjectAfterPlay) {
-  t.field("state", &DisableObjectAfterPlay::state);
-  t.field("audioSource", &DisableObjectAfterPlay::audioSource);
-  t.field("objectProgress", &DisableObjectAfterPlay::objectProgress);
-  t.op("StartPlaying", &DisableObjectAfterPlay::StartPlaying);
+  LANTERN_FIELD(state);
+  LANTERN_FIELD(audioSource);
+  LANTERN_FIELD(objectProgress);
+  LANTERN_OP(StartPlaying);
 }
 
 LANTERN_REGISTER(SetObjectPosotion) {
-  t.field("_targetObject", &SetObjectPosotion::_targetObject);
-  t.field("position", &SetObjectPosotion::position);
-  t.op("SetPosition", &SetObjectPosotion::SetPosition);
+  LANTERN_FIELD(_targetObject);
+  LANTERN_FIELD(position);
+  LANTERN_OP(SetPosition);
 }
 
 LANTERN_REGISTER(SetObjectToCameraPos) {
-  t.field("onEnableSetToCenter", &SetObjectToCameraPos::onEnableSetToCenter);
-  t.op("Init", &SetObjectToCameraPos::Init);
-  t.op("SetToCenter", &SetObjectToCameraPos::SetToCenter);
-  t.op("SetToCenterAutoInit", &SetObjectToCameraPos::SetToCenterAutoInit);
+  LANTERN_FIELD(onEnableSetToCenter);
+  LANTERN_OP(Init);
+  LANTERN_OP(SetToCenter);
+  LANTERN_OP(SetToCenterAutoInit);
 }
 
-LANTERN_REGISTER(RotateObject) { t.op("Rotate", &RotateObject::Rotate); }
+LANTERN_REGISTER(RotateObject) { LANTERN_OP(Rotate); }
 
 LANTERN_REGISTER(ObjectFollower) {
-  t.field("_Target", &ObjectFollower::_Target);
-  t.field("_IsPos", &ObjectFollower::_IsPos);
-  t.field("_IsRot", &ObjectFollower::_IsRot);
-  t.field("_isScale", &ObjectFollower::_isScale);
+  LANTERN_FIELD(_Target);
+  LANTERN_FIELD(_IsPos);
+  LANTERN_FIELD(_IsRot);
+  LANTERN_FIELD(_isScale);
 }
 
-LANTERN_REGISTER(ChangeSprite) { t.op("Change", &ChangeSprite::Change); }
+LANTERN_REGISTER(ChangeSprite) { LANTERN_OP(Change); }
 
 LANTERN_REGISTER(SpriteSyncron) {
-  t.field("spriteRenderer", &SpriteSyncron::spriteRenderer);
-  t.field("spriteMask", &SpriteSyncron::spriteMask);
+  LANTERN_FIELD(spriteRenderer);
+  LANTERN_FIELD(spriteMask);
 }
 
 LANTERN_REGISTER(SpriteRendererSetColor) {
-  t.field("color", &SpriteRendererSetColor::color);
-  t.field("spriteRenderer", &SpriteRendererSetColor::spriteRenderer);
-  t.op("SetColor", &SpriteRendererSetColor::SetColor);
+  LANTERN_FIELD(color);
+  LANTERN_FIELD(spriteRenderer);
+  LANTERN_OP(SetColor);
 }
 
 LANTERN_REGISTER(MaterialChanger) {
-  t.field("Brightness", &MaterialChanger::Brightness);
-  t.field("_Image", &MaterialChanger::_Image);
+  LANTERN_FIELD(Brightness);
+  LANTERN_FIELD(_Image);
   t.op("set_Brightness", Argument::Kind::Float, [](MaterialChanger& m, const Argument& a) { m.Brightness = a.f; });
 }
 

@@ -10,21 +10,21 @@
 namespace lantern {
 
 LANTERN_REGISTER(TimelineRunner) {
-  t.field("_Director", &TimelineRunner::_Director);
-  t.field("interactiveDoor", &TimelineRunner::interactiveDoor);
-  t.field("tubePoint", &TimelineRunner::tubePoint);
-  t.field("characterMovement", &TimelineRunner::characterMovement);
-  t.field("_Clips", &TimelineRunner::_Clips);
-  t.field("_IsRandom", &TimelineRunner::_IsRandom);
-  t.field("minWait", &TimelineRunner::minWait);
-  t.field("maxWait", &TimelineRunner::maxWait);
-  t.field("_RunCountForEvent", &TimelineRunner::_RunCountForEvent);
-  t.field("_Event", &TimelineRunner::_Event);
+  LANTERN_FIELD(_Director);
+  LANTERN_FIELD(interactiveDoor);
+  LANTERN_FIELD(tubePoint);
+  LANTERN_FIELD(characterMovement);
+  LANTERN_FIELD(_Clips);
+  LANTERN_FIELD(_IsRandom);
+  LANTERN_FIELD(minWait);
+  LANTERN_FIELD(maxWait);
+  LANTERN_FIELD(_RunCountForEvent);
+  LANTERN_FIELD(_Event);
 }
 
 LANTERN_REGISTER(SignalTransformChanger) {
-  t.field("_Position", &SignalTransformChanger::_Position);
-  t.field("_Rotation", &SignalTransformChanger::_Rotation);
+  LANTERN_FIELD(_Position);
+  LANTERN_FIELD(_Rotation);
   t.op("set_PosX", &SignalTransformChanger::SetPosX);
   t.op("set_PosY", &SignalTransformChanger::SetPosY);
   t.op("set_PosZ", &SignalTransformChanger::SetPosZ);
@@ -34,8 +34,8 @@ LANTERN_REGISTER(SignalTransformChanger) {
 }
 
 LANTERN_REGISTER(ClipParams) {
-  t.field("_Clip", &ClipParams::_Clip);
-  t.field("_MaxVolume", &ClipParams::_MaxVolume);
+  LANTERN_FIELD(_Clip);
+  LANTERN_FIELD(_MaxVolume);
 }
 
 // TimelineRunner

@@ -16,38 +16,38 @@
 namespace lantern {
 
 LANTERN_REGISTER(TimelineStart) {
-  t.field("_Starts", &TimelineStart::_Starts);
-  t.field("_IsLoop", &TimelineStart::_IsLoop);
+  LANTERN_FIELD(_Starts);
+  LANTERN_FIELD(_IsLoop);
 }
 
 LANTERN_REGISTER(TimelineIniter) {
-  t.field("_DefaultClip", &TimelineIniter::_DefaultClip);
-  t.field("_Scenes", &TimelineIniter::_Scenes);
-  t.field("_Starts", &TimelineIniter::_Starts);
+  LANTERN_FIELD(_DefaultClip);
+  LANTERN_FIELD(_Scenes);
+  LANTERN_FIELD(_Starts);
 }
 
 LANTERN_REGISTER(TimelineIniterChanger) {
-  t.field("_Scene", &TimelineIniterChanger::_Scene);
-  t.field("_Initer", &TimelineIniterChanger::_Initer);
-  t.op("ChangeStart", &TimelineIniterChanger::ChangeStart);
+  LANTERN_FIELD(_Scene);
+  LANTERN_FIELD(_Initer);
+  LANTERN_OP(ChangeStart);
 }
 
 LANTERN_REGISTER(TimelineManager) {
-  t.field("_Initer", &TimelineManager::_Initer);
+  LANTERN_FIELD(_Initer);
   // One designer name for both kinds of clip: a cut-scene or a set to pick from.
   t.op("AddToQueue", Argument::Kind::Asset, [](TimelineManager& m, const Argument& a) {
     if (auto start = std::dynamic_pointer_cast<TimelineStart>(a.asset)) m.AddToQueue(start, false);
     else if (auto clip = std::dynamic_pointer_cast<Timeline>(a.asset)) m.AddToQueue(clip);
     else log::warning("TimelineManager.AddToQueue: {0} is not a cut-scene", a.asset ? a.asset->name() : "nothing");
   });
-  t.op("AddForward", &TimelineManager::AddForward);
+  LANTERN_OP(AddForward);
   t.op("RemoveFromQueue", Argument::Kind::Asset, [](TimelineManager& m, const Argument& a) {
     m.RemoveFromQueue(std::dynamic_pointer_cast<Timeline>(a.asset));
   });
-  t.op("Next", &TimelineManager::Next);
-  t.op("Pause", &TimelineManager::Pause);
-  t.op("Resume", &TimelineManager::Resume);
-  t.op("SetIniter", &TimelineManager::SetIniter);
+  LANTERN_OP(Next);
+  LANTERN_OP(Pause);
+  LANTERN_OP(Resume);
+  LANTERN_OP(SetIniter);
 }
 
 namespace {

@@ -8,13 +8,13 @@
 namespace lantern {
 
 LANTERN_REGISTER(BlackScreen) {
-  t.field("appearCompleteEvent", &BlackScreen::appearCompleteEvent);
-  t.field("_startWait", &BlackScreen::_startWait);
-  t.field("Speed", &BlackScreen::Speed);
-  t.op("Appear", &BlackScreen::Appear);
-  t.op("Disappear", &BlackScreen::Disappear);
-  t.op("AppearIsCompleted", &BlackScreen::AppearIsCompleted);
-  t.op("AllowSwitching", &BlackScreen::AllowSwitching);
+  LANTERN_FIELD(appearCompleteEvent);
+  LANTERN_FIELD(_startWait);
+  LANTERN_FIELD(Speed);
+  LANTERN_OP(Appear);
+  LANTERN_OP(Disappear);
+  LANTERN_OP(AppearIsCompleted);
+  LANTERN_OP(AllowSwitching);
 }
 
 void BlackScreen::start() {

@@ -11,34 +11,34 @@
 namespace lantern {
 
 LANTERN_REGISTER(ExeptionStar) {
-  t.field("isActive", &ExeptionStar::isActive);
+  LANTERN_FIELD(isActive);
   t.op("set_IsActive", &ExeptionStar::SetIsActive);
 }
 
 LANTERN_REGISTER(HintButton) {
-  t.field("highlightTemplate", &HintButton::highlightTemplate);
-  t.field("timerActivity", &HintButton::timerActivity);
+  LANTERN_FIELD(highlightTemplate);
+  LANTERN_FIELD(timerActivity);
 }
 
 LANTERN_REGISTER(StarInteractiveObject) {
-  t.field("m_Object", &StarInteractiveObject::m_Object);
-  t.op("ClickOnStar", &StarInteractiveObject::ClickOnStar);
+  LANTERN_FIELD(m_Object);
+  LANTERN_OP(ClickOnStar);
 }
 
 LANTERN_REGISTER(HelperInteractiveObject) {
-  t.field("m_Object", &HelperInteractiveObject::m_Object);
-  t.op("OnClick", &HelperInteractiveObject::OnClick);
+  LANTERN_FIELD(m_Object);
+  LANTERN_OP(OnClick);
 }
 
 LANTERN_REGISTER(InteractiveObjectData) {
-  t.field("interactableObject", &InteractiveObjectData::interactableObject);
-  t.field("boxCollider", &InteractiveObjectData::boxCollider);
-  t.field("exeptionStar", &InteractiveObjectData::exeptionStar);
+  LANTERN_FIELD(interactableObject);
+  LANTERN_FIELD(boxCollider);
+  LANTERN_FIELD(exeptionStar);
 }
 
 LANTERN_REGISTER(StarInteractiveV2) {
-  t.field("startAnim", &StarInteractiveV2::startAnim);
-  t.op("ClickOnStart", &StarInteractiveV2::ClickOnStart);
+  LANTERN_FIELD(startAnim);
+  LANTERN_OP(ClickOnStart);
 }
 
 // ---- shared highlight ----

@@ -23,28 +23,28 @@
 namespace lantern {
 
 LANTERN_REGISTER(InteractableObject) {
-  t.field("_NecesseryItem", &InteractableObject::_NecesseryItem);
-  t.field("_isPointed", &InteractableObject::_isPointed);
-  t.field("_Point", &InteractableObject::_Point);
-  t.field("_TimelineAsset", &InteractableObject::_TimelineAsset);
-  t.field("_TimelineManager", &InteractableObject::_TimelineManager);
-  t.field("_InteractEvent", &InteractableObject::_InteractEvent);
-  t.op("Interact", &InteractableObject::Interact);
+  LANTERN_FIELD(_NecesseryItem);
+  LANTERN_FIELD(_isPointed);
+  LANTERN_FIELD(_Point);
+  LANTERN_FIELD(_TimelineAsset);
+  LANTERN_FIELD(_TimelineManager);
+  LANTERN_FIELD(_InteractEvent);
+  LANTERN_OP(Interact);
 }
 
 LANTERN_REGISTER(InteractableUIStates) {
-  t.field("_TouchController", &InteractableUIStates::_TouchController);
+  LANTERN_FIELD(_TouchController);
 }
 
 LANTERN_REGISTER(DraggableObject) {
-  t.field("koloAnimator", &DraggableObject::koloAnimator);
-  t.field("isDraggable", &DraggableObject::isDraggable);
-  t.op("SetDraggable", &DraggableObject::SetDraggable);
+  LANTERN_FIELD(koloAnimator);
+  LANTERN_FIELD(isDraggable);
+  LANTERN_OP(SetDraggable);
 }
 
 LANTERN_REGISTER(ColliderManager) {
-  t.field("_State", &ColliderManager::_State);
-  t.op("SetState", &ColliderManager::SetState);
+  LANTERN_FIELD(_State);
+  LANTERN_OP(SetState);
 }
 
 LANTERN_REGISTER(NoColliderChange) {}

@@ -6,7 +6,7 @@
 
 namespace lantern {
 
-LANTERN_REGISTER(InteractableObjectStates) { t.field("Checker", &InteractableObjectStates::Checker); }
+LANTERN_REGISTER(InteractableObjectStates) { LANTERN_FIELD(Checker); }
 
 void InteractableObjectStates::start() {
   if (!Checker) Checker.reset(game_object()->get_component<StatesChecker>());

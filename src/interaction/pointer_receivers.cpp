@@ -18,57 +18,57 @@
 namespace lantern {
 
 LANTERN_REGISTER(SetCursor) {
-  t.field("cursorTexture", &SetCursor::cursorTexture);
-  t.field("clickTexture", &SetCursor::clickTexture);
-  t.field("onTimeLine", &SetCursor::onTimeLine);
-  t.field("onTimeLineClick", &SetCursor::onTimeLineClick);
-  t.field("onInteractive", &SetCursor::onInteractive);
-  t.enum_field("cursorState", &SetCursor::cursorState, {"Normal", "Click", "TimeLine", "TimeLineClick", "Interactive"});
+  LANTERN_FIELD(cursorTexture);
+  LANTERN_FIELD(clickTexture);
+  LANTERN_FIELD(onTimeLine);
+  LANTERN_FIELD(onTimeLineClick);
+  LANTERN_FIELD(onInteractive);
+  LANTERN_ENUM_FIELD(cursorState, {"Normal", "Click", "TimeLine", "TimeLineClick", "Interactive"});
   t.op("set_IsCanTouch", &SetCursor::SetIsCanTouch);
   t.op("set_IsMouseOnInteractive", &SetCursor::SetIsMouseOnInteractive);
 }
 
 LANTERN_REGISTER(TouchClick) {
-  t.field("onTouch", &TouchClick::onTouch);
-  t.field("unToch", &TouchClick::unToch);
-  t.field("invokeRate", &TouchClick::invokeRate);
-  t.field("unlimitedInvokeRate", &TouchClick::unlimitedInvokeRate);
-  t.field("executeOnce", &TouchClick::executeOnce);
+  LANTERN_FIELD(onTouch);
+  LANTERN_FIELD(unToch);
+  LANTERN_FIELD(invokeRate);
+  LANTERN_FIELD(unlimitedInvokeRate);
+  LANTERN_FIELD(executeOnce);
 }
 
 LANTERN_REGISTER(MouseClick) {
-  t.field("onEven", &MouseClick::onEven);
-  t.op("ClickRemote", &MouseClick::ClickRemote);
+  LANTERN_FIELD(onEven);
+  LANTERN_OP(ClickRemote);
 }
 
 LANTERN_REGISTER(KeyboardChecker) {
-  t.field("_KeysCheck", &KeyboardChecker::_KeysCheck);
-  t.field("_PressedEvents", &KeyboardChecker::_PressedEvents);
+  LANTERN_FIELD(_KeysCheck);
+  LANTERN_FIELD(_PressedEvents);
 }
 
 LANTERN_REGISTER(PressChecker) {
-  t.field("_OnPress", &PressChecker::_OnPress);
-  t.field("_OnUp", &PressChecker::_OnUp);
-  t.field("_touchController", &PressChecker::_touchController);
+  LANTERN_FIELD(_OnPress);
+  LANTERN_FIELD(_OnUp);
+  LANTERN_FIELD(_touchController);
 }
 
 LANTERN_REGISTER(StayCheck_3) {
-  t.field("_AfkTime", &StayCheck_3::_AfkTime);
-  t.field("_Event", &StayCheck_3::_Event);
+  LANTERN_FIELD(_AfkTime);
+  LANTERN_FIELD(_Event);
 }
 
 LANTERN_REGISTER(FollowerImage) {
-  t.field("_TouchController", &FollowerImage::_TouchController);
-  t.field("_Image", &FollowerImage::_Image);
-  t.field("onDgarOn", &FollowerImage::onDgarOn);
-  t.field("onDragOff", &FollowerImage::onDragOff);
+  LANTERN_FIELD(_TouchController);
+  LANTERN_FIELD(_Image);
+  LANTERN_FIELD(onDgarOn);
+  LANTERN_FIELD(onDragOff);
 }
 
 LANTERN_REGISTER(MouseFollower) {}
 
 LANTERN_REGISTER(MouseFollowerScaler) {
-  t.field("_follower", &MouseFollowerScaler::_follower);
-  t.field("_scale", &MouseFollowerScaler::_scale);
+  LANTERN_FIELD(_follower);
+  LANTERN_FIELD(_scale);
 }
 
 bool is_character_collider(Collider2D* c) {

@@ -16,12 +16,12 @@
 namespace lantern {
 
 LANTERN_REGISTER(TouchController) {
-  t.field("moveEvent", &TouchController::moveEvent);
-  t.field("_CharacterMovement", &TouchController::_CharacterMovement);
-  t.field("_PointSystem", &TouchController::_PointSystem);
-  t.field("_Cam", &TouchController::_Cam);
-  t.field("_InventoryState", &TouchController::_InventoryState);
-  t.op("StopDraggingItem", &TouchController::StopDraggingItem);
+  LANTERN_FIELD(moveEvent);
+  LANTERN_FIELD(_CharacterMovement);
+  LANTERN_FIELD(_PointSystem);
+  LANTERN_FIELD(_Cam);
+  LANTERN_FIELD(_InventoryState);
+  LANTERN_OP(StopDraggingItem);
 }
 
 void TouchController::start() {

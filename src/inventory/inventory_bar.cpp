@@ -19,41 +19,41 @@
 namespace lantern {
 
 LANTERN_REGISTER(UIItem) {
-  t.field("_Item", &UIItem::_Item);
-  t.field("_Image", &UIItem::_Image);
-  t.field("_TouchController", &UIItem::_TouchController);
-  t.op("Appear", &UIItem::Appear);
+  LANTERN_FIELD(_Item);
+  LANTERN_FIELD(_Image);
+  LANTERN_FIELD(_TouchController);
+  LANTERN_OP(Appear);
 }
 
 LANTERN_REGISTER(InventoryChecker) {
-  t.field("_OriginChild", &InventoryChecker::_OriginChild);
-  t.field("_TouchController", &InventoryChecker::_TouchController);
-  t.field("_PlayerItems", &InventoryChecker::_PlayerItems);
-  t.field("_ItemShowerNewTemplate", &InventoryChecker::_ItemShowerNewTemplate);
-  t.op("AddAndShow", &InventoryChecker::AddAndShow);
+  LANTERN_FIELD(_OriginChild);
+  LANTERN_FIELD(_TouchController);
+  LANTERN_FIELD(_PlayerItems);
+  LANTERN_FIELD(_ItemShowerNewTemplate);
+  LANTERN_OP(AddAndShow);
   t.op("Remove", static_cast<void (InventoryChecker::*)(std::shared_ptr<Item>)>(&InventoryChecker::Remove));
-  t.op("Check", &InventoryChecker::Check);
+  LANTERN_OP(Check);
 }
 
 LANTERN_REGISTER(InventoryState) {
-  t.field("_DistanceToAppear", &InventoryState::_DistanceToAppear);
-  t.field("onOpenInventar", &InventoryState::onOpenInventar);
-  t.field("onCloseInventar", &InventoryState::onCloseInventar);
-  t.field("_Animator", &InventoryState::_Animator);
-  t.op("Appear", &InventoryState::Appear);
-  t.op("MobileAppear", &InventoryState::MobileAppear);
-  t.op("Disappear", &InventoryState::Disappear);
-  t.op("Show", &InventoryState::Show);
-  t.op("StartMonitoring", &InventoryState::StartMonitoring);
-  t.op("StopMonitoring", &InventoryState::StopMonitoring);
+  LANTERN_FIELD(_DistanceToAppear);
+  LANTERN_FIELD(onOpenInventar);
+  LANTERN_FIELD(onCloseInventar);
+  LANTERN_FIELD(_Animator);
+  LANTERN_OP(Appear);
+  LANTERN_OP(MobileAppear);
+  LANTERN_OP(Disappear);
+  LANTERN_OP(Show);
+  LANTERN_OP(StartMonitoring);
+  LANTERN_OP(StopMonitoring);
   t.op("set_IsShowItem", &InventoryState::SetIsShowItem);
 }
 
 LANTERN_REGISTER(NewItemShower) {
-  t.field("_Animator", &NewItemShower::_Animator);
-  t.field("_Image", &NewItemShower::_Image);
-  t.field("onDestroyEvent", &NewItemShower::onDestroyEvent);
-  t.op("EnableItemAndDestroy", &NewItemShower::EnableItemAndDestroy);
+  LANTERN_FIELD(_Animator);
+  LANTERN_FIELD(_Image);
+  LANTERN_FIELD(onDestroyEvent);
+  LANTERN_OP(EnableItemAndDestroy);
 }
 
 void show_item_sprite(Image& image, const Item& item, float divisor) {

@@ -9,32 +9,32 @@
 namespace lantern {
 
 LANTERN_REGISTER(Item) {
-  t.field("_Name", &Item::_Name);
-  t.field("_Sprite", &Item::_Sprite);
-  t.field("_IsComp", &Item::_IsComp);
-  t.field("_CompareWith", &Item::_CompareWith);
-  t.field("_ResultOfComp", &Item::_ResultOfComp);
-  t.field("_SpriteScaler", &Item::_SpriteScaler);
-  t.field("_isShow", &Item::_isShow);
-  t.field("_AnimationInfo", &Item::_AnimationInfo);
-  t.field("_onClickEvent", &Item::_onClickEvent);
-  t.field("_titleInfo", &Item::_titleInfo);
-  t.field("_titleDescription", &Item::_titleDescription);
-  t.field("PrefWidth", &Item::PrefWidth);
+  LANTERN_FIELD(_Name);
+  LANTERN_FIELD(_Sprite);
+  LANTERN_FIELD(_IsComp);
+  LANTERN_FIELD(_CompareWith);
+  LANTERN_FIELD(_ResultOfComp);
+  LANTERN_FIELD(_SpriteScaler);
+  LANTERN_FIELD(_isShow);
+  LANTERN_FIELD(_AnimationInfo);
+  LANTERN_FIELD(_onClickEvent);
+  LANTERN_FIELD(_titleInfo);
+  LANTERN_FIELD(_titleDescription);
+  LANTERN_FIELD(PrefWidth);
 }
 
 LANTERN_REGISTER(ItemMultiComp) {
-  t.field("_CompItems", &ItemMultiComp::_CompItems);
-  t.field("_ResultsOfCompare", &ItemMultiComp::_ResultsOfCompare);
+  LANTERN_FIELD(_CompItems);
+  LANTERN_FIELD(_ResultsOfCompare);
 }
 
-LANTERN_REGISTER(AnimationExtraObjects) { t.field("Objects", &AnimationExtraObjects::Objects); }
+LANTERN_REGISTER(AnimationExtraObjects) { LANTERN_FIELD(Objects); }
 
 LANTERN_REGISTER(ItemAnimation) {
-  t.field("_ObjectsPath", &ItemAnimation::_ObjectsPath);
-  t.field("_NecesseryObjects", &ItemAnimation::_NecesseryObjects);
-  t.field("_AnimName", &ItemAnimation::_AnimName);
-  t.field("_PlayerSide", &ItemAnimation::_PlayerSide);
+  LANTERN_FIELD(_ObjectsPath);
+  LANTERN_FIELD(_NecesseryObjects);
+  LANTERN_FIELD(_AnimName);
+  LANTERN_FIELD(_PlayerSide);
 }
 
 bool Item::SameAssetName(const Item* a, const Item* b) { return a && b && a->name() == b->name(); }

@@ -12,18 +12,18 @@
 namespace lantern {
 
 LANTERN_REGISTER(ItemContainer) {
-  t.field("_Items", &ItemContainer::_Items);
-  t.field("onAdding", &ItemContainer::onAdding);
-  t.field("onRemove", &ItemContainer::onRemove);
-  t.op("AddItem", &ItemContainer::AddItem);
-  t.op("RemoveItem", &ItemContainer::RemoveItem);
-  t.op("AddItemFromAssets", &ItemContainer::AddItemFromAssets);
+  LANTERN_FIELD(_Items);
+  LANTERN_FIELD(onAdding);
+  LANTERN_FIELD(onRemove);
+  LANTERN_OP(AddItem);
+  LANTERN_OP(RemoveItem);
+  LANTERN_OP(AddItemFromAssets);
 }
 
 LANTERN_REGISTER(PlayerInventory) {
-  t.field("_IsInited", &PlayerInventory::_IsInited);
-  t.field("inventoryChecker", &PlayerInventory::inventoryChecker);
-  t.op("UpdateInventory", &PlayerInventory::UpdateInventory);
+  LANTERN_FIELD(_IsInited);
+  LANTERN_FIELD(inventoryChecker);
+  LANTERN_OP(UpdateInventory);
 }
 
 std::shared_ptr<Item> load_item_asset(const std::string& itemName) {

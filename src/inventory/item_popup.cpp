@@ -16,18 +16,18 @@ namespace lantern {
 Handle<ItemInfoInstance> ItemInfoInstance::instance;
 
 LANTERN_REGISTER(ItemInfoInstance) {
-  t.field("groupInfo", &ItemInfoInstance::groupInfo);
-  t.field("image", &ItemInfoInstance::image);
-  t.field("title", &ItemInfoInstance::title);
-  t.field("description", &ItemInfoInstance::description);
-  t.field("animator", &ItemInfoInstance::animator);
-  t.op("ShowItemInfo", &ItemInfoInstance::ShowItemInfo);
+  LANTERN_FIELD(groupInfo);
+  LANTERN_FIELD(image);
+  LANTERN_FIELD(title);
+  LANTERN_FIELD(description);
+  LANTERN_FIELD(animator);
+  LANTERN_OP(ShowItemInfo);
   t.op("set_IsOpen", &ItemInfoInstance::SetIsOpen);
 }
 
-LANTERN_REGISTER(ShowItemPopUp) { t.op("ShowItem", &ShowItemPopUp::ShowItem); }
-LANTERN_REGISTER(ItemShake) { t.op("Shake", &ItemShake::Shake); }
-LANTERN_REGISTER(ExtraObjectsAdder) { t.field("_LayerChecker", &ExtraObjectsAdder::_LayerChecker); }
+LANTERN_REGISTER(ShowItemPopUp) { LANTERN_OP(ShowItem); }
+LANTERN_REGISTER(ItemShake) { LANTERN_OP(Shake); }
+LANTERN_REGISTER(ExtraObjectsAdder) { LANTERN_FIELD(_LayerChecker); }
 
 // ---- ItemInfoInstance ----
 

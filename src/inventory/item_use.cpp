@@ -13,22 +13,22 @@
 namespace lantern {
 
 LANTERN_REGISTER(ItemComparer) {
-  t.field("_PlayerInventory", &ItemComparer::_PlayerInventory);
-  t.field("_TouchController", &ItemComparer::_TouchController);
-  t.field("_InventoryChecker", &ItemComparer::_InventoryChecker);
+  LANTERN_FIELD(_PlayerInventory);
+  LANTERN_FIELD(_TouchController);
+  LANTERN_FIELD(_InventoryChecker);
 }
 
 LANTERN_REGISTER(ItemMonitor) {
-  t.field("_Targets", &ItemMonitor::_Targets);
-  t.field("_Events", &ItemMonitor::_Events);
+  LANTERN_FIELD(_Targets);
+  LANTERN_FIELD(_Events);
 }
 
 LANTERN_REGISTER(CheckItemController) {
-  t.field("itemController", &CheckItemController::itemController);
-  t.field("item", &CheckItemController::item);
-  t.field("checkSucces", &CheckItemController::checkSucces);
-  t.field("checkError", &CheckItemController::checkError);
-  t.op("CheckInvoke", &CheckItemController::CheckInvoke);
+  LANTERN_FIELD(itemController);
+  LANTERN_FIELD(item);
+  LANTERN_FIELD(checkSucces);
+  LANTERN_FIELD(checkError);
+  LANTERN_OP(CheckInvoke);
 }
 
 LANTERN_REGISTER(NoReactionItem) {}

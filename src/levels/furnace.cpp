@@ -17,82 +17,82 @@
 namespace lantern {
 
 LANTERN_REGISTER(Stove) {
-  t.field("_Door", &Stove::_Door);
-  t.field("_Inner", &Stove::_Inner);
-  t.enum_field("_InnerEnum", &Stove::_InnerEnum, {"Empty", "GreyOre", "BlueOre", "BothOres", "Fire"});
-  t.field("Ores", &Stove::Ores);
-  t.field("Ore1", &Stove::Ore1);
-  t.field("Ore2", &Stove::Ore2);
-  t.field("_DoorsRemember", &Stove::_DoorsRemember);
-  t.field("_InnerRemember", &Stove::_InnerRemember);
-  t.op("AddOre", &Stove::AddOre);
-  t.op("SetDoors", &Stove::SetDoors);
-  t.op("TryFire", &Stove::TryFire);
-  t.op("SetFire", &Stove::SetFire);
+  LANTERN_FIELD(_Door);
+  LANTERN_FIELD(_Inner);
+  LANTERN_ENUM_FIELD(_InnerEnum, {"Empty", "GreyOre", "BlueOre", "BothOres", "Fire"});
+  LANTERN_FIELD(Ores);
+  LANTERN_FIELD(Ore1);
+  LANTERN_FIELD(Ore2);
+  LANTERN_FIELD(_DoorsRemember);
+  LANTERN_FIELD(_InnerRemember);
+  LANTERN_OP(AddOre);
+  LANTERN_OP(SetDoors);
+  LANTERN_OP(TryFire);
+  LANTERN_OP(SetFire);
 }
 
 LANTERN_REGISTER(Bucket) {
-  t.field("_Ore", &Bucket::_Ore);
-  t.field("_ZoneName", &Bucket::_ZoneName);
-  t.op("SetOre", &Bucket::SetOre);
+  LANTERN_FIELD(_Ore);
+  LANTERN_FIELD(_ZoneName);
+  LANTERN_OP(SetOre);
 }
 
 LANTERN_REGISTER(BucketsManager) {
-  t.field("Zone", &BucketsManager::Zone);
-  t.field("_Buckets", &BucketsManager::_Buckets);
-  t.op("SetBucket", &BucketsManager::SetBucket);
-  t.op("SetOreToBuckets", &BucketsManager::SetOreToBuckets);
+  LANTERN_FIELD(Zone);
+  LANTERN_FIELD(_Buckets);
+  LANTERN_OP(SetBucket);
+  LANTERN_OP(SetOreToBuckets);
 }
 
-LANTERN_REGISTER(BucketZone) { t.field("_Zone", &BucketZone::_Zone); }
+LANTERN_REGISTER(BucketZone) { LANTERN_FIELD(_Zone); }
 
 LANTERN_REGISTER(PlayerBucket) {
-  t.field("_IsHandled", &PlayerBucket::_IsHandled);
-  t.field("_BucketZone", &PlayerBucket::_BucketZone);
-  t.field("_BucketState", &PlayerBucket::_BucketState);
-  t.field("_OreState", &PlayerBucket::_OreState);
-  t.field("_TimelineManager", &PlayerBucket::_TimelineManager);
-  t.field("_BucketManager", &PlayerBucket::_BucketManager);
-  t.field("_Ores", &PlayerBucket::_Ores);
-  t.field("_AddEvent", &PlayerBucket::_AddEvent);
-  t.field("_RemoveEvent", &PlayerBucket::_RemoveEvent);
-  t.field("_Stove", &PlayerBucket::_Stove);
-  t.field("_OreNum", &PlayerBucket::_OreNum);
-  t.field("_OreSprite1", &PlayerBucket::_OreSprite1);
-  t.field("_OreSprite2", &PlayerBucket::_OreSprite2);
-  t.field("_Followers", &PlayerBucket::_Followers);
-  t.field("_ZoneRemember", &PlayerBucket::_ZoneRemember);
-  t.field("_OreRemember", &PlayerBucket::_OreRemember);
-  t.op("Take", &PlayerBucket::Take);
-  t.op("Remove", &PlayerBucket::Remove);
-  t.op("Check", &PlayerBucket::Check);
-  t.op("SetOre", &PlayerBucket::SetOre);
-  t.op("SetOresActive", &PlayerBucket::SetOresActive);
-  t.op("ThrowOre", &PlayerBucket::ThrowOre);
+  LANTERN_FIELD(_IsHandled);
+  LANTERN_FIELD(_BucketZone);
+  LANTERN_FIELD(_BucketState);
+  LANTERN_FIELD(_OreState);
+  LANTERN_FIELD(_TimelineManager);
+  LANTERN_FIELD(_BucketManager);
+  LANTERN_FIELD(_Ores);
+  LANTERN_FIELD(_AddEvent);
+  LANTERN_FIELD(_RemoveEvent);
+  LANTERN_FIELD(_Stove);
+  LANTERN_FIELD(_OreNum);
+  LANTERN_FIELD(_OreSprite1);
+  LANTERN_FIELD(_OreSprite2);
+  LANTERN_FIELD(_Followers);
+  LANTERN_FIELD(_ZoneRemember);
+  LANTERN_FIELD(_OreRemember);
+  LANTERN_OP(Take);
+  LANTERN_OP(Remove);
+  LANTERN_OP(Check);
+  LANTERN_OP(SetOre);
+  LANTERN_OP(SetOresActive);
+  LANTERN_OP(ThrowOre);
 }
 
 LANTERN_REGISTER(PressureSystem) {
-  t.field("_PressureState", &PressureSystem::_PressureState);
-  t.field("_CorrectNozzle", &PressureSystem::_CorrectNozzle);
-  t.field("_CurNozzle", &PressureSystem::_CurNozzle);
-  t.field("_NozzleSaver", &PressureSystem::_NozzleSaver);
-  t.field("_NozzleImage", &PressureSystem::_NozzleImage);
-  t.field("_Door", &PressureSystem::_Door);
-  t.field("_DoorState", &PressureSystem::_DoorState);
-  t.field("_ButtonState", &PressureSystem::_ButtonState);
-  t.field("_ButtonSaver", &PressureSystem::_ButtonSaver);
-  t.field("_PlayerInventory", &PressureSystem::_PlayerInventory);
-  t.field("_TubeAnimator", &PressureSystem::_TubeAnimator);
-  t.op("SetButtonRight", &PressureSystem::SetButtonRight);
-  t.op("SetButtonLeft", &PressureSystem::SetButtonLeft);
-  t.op("DisableDoors", &PressureSystem::DisableDoors);
-  t.op("EnableDoors", &PressureSystem::EnableDoors);
-  t.op("OpenDoors", &PressureSystem::OpenDoors);
-  t.op("CloseDoors", &PressureSystem::CloseDoors);
-  t.op("SetStove", &PressureSystem::SetStove);
-  t.op("SetNozzle", &PressureSystem::SetNozzle);
-  t.op("ChangeNozzle", &PressureSystem::ChangeNozzle);
-  t.op("StopSwitchingNozzle", &PressureSystem::StopSwitchingNozzle);
+  LANTERN_FIELD(_PressureState);
+  LANTERN_FIELD(_CorrectNozzle);
+  LANTERN_FIELD(_CurNozzle);
+  LANTERN_FIELD(_NozzleSaver);
+  LANTERN_FIELD(_NozzleImage);
+  LANTERN_FIELD(_Door);
+  LANTERN_FIELD(_DoorState);
+  LANTERN_FIELD(_ButtonState);
+  LANTERN_FIELD(_ButtonSaver);
+  LANTERN_FIELD(_PlayerInventory);
+  LANTERN_FIELD(_TubeAnimator);
+  LANTERN_OP(SetButtonRight);
+  LANTERN_OP(SetButtonLeft);
+  LANTERN_OP(DisableDoors);
+  LANTERN_OP(EnableDoors);
+  LANTERN_OP(OpenDoors);
+  LANTERN_OP(CloseDoors);
+  LANTERN_OP(SetStove);
+  LANTERN_OP(SetNozzle);
+  LANTERN_OP(ChangeNozzle);
+  LANTERN_OP(StopSwitchingNozzle);
 }
 
 const char* inner_state_name(InnerState s) {

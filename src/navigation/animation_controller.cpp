@@ -12,17 +12,17 @@
 namespace lantern {
 
 LANTERN_REGISTER(AnimationController) {
-  t.field("_MinDeltaTime", &AnimationController::_MinDeltaTime);
-  t.field("_ObjectsAdder", &AnimationController::_ObjectsAdder);
-  t.op("Initer", &AnimationController::Initer);
-  t.op("SetSide", &AnimationController::SetSide);
-  t.op("SetStartSide", &AnimationController::SetStartSide);
-  t.op("UpdateSide", &AnimationController::UpdateSide);
-  t.op("SetAnimController", &AnimationController::SetAnimController);
-  t.op("StartMoving", &AnimationController::StartMoving);
-  t.op("StopMoving", &AnimationController::StopMoving);
-  t.op("Fear", &AnimationController::Fear);
-  t.op("WrongAction", &AnimationController::WrongAction);
+  LANTERN_FIELD(_MinDeltaTime);
+  LANTERN_FIELD(_ObjectsAdder);
+  LANTERN_OP(Initer);
+  LANTERN_OP(SetSide);
+  LANTERN_OP(SetStartSide);
+  LANTERN_OP(UpdateSide);
+  LANTERN_OP(SetAnimController);
+  LANTERN_OP(StartMoving);
+  LANTERN_OP(StopMoving);
+  LANTERN_OP(Fear);
+  LANTERN_OP(WrongAction);
 }
 
 void AnimationController::awake() {
@@ -207,8 +207,8 @@ void AnimationController::update() {
 // ---- AnimatorIniter -----------------------------------------------------------------
 
 LANTERN_REGISTER(AnimatorIniter) {
-  t.field("_InitSpeed", &AnimatorIniter::_InitSpeed);
-  t.field("_FramesForInit", &AnimatorIniter::_FramesForInit);
+  LANTERN_FIELD(_InitSpeed);
+  LANTERN_FIELD(_FramesForInit);
 }
 
 void AnimatorIniter::start() {
@@ -223,7 +223,7 @@ Routine AnimatorIniter::Settle() {
 
 // ---- AfkChecker ---------------------------------------------------------------------
 
-LANTERN_REGISTER(AfkChecker) { t.field("_WaitTime", &AfkChecker::_WaitTime); }
+LANTERN_REGISTER(AfkChecker) { LANTERN_FIELD(_WaitTime); }
 
 void AfkChecker::on_enable() { watch_ = start_routine(Watch()); }
 

@@ -29,10 +29,10 @@ std::string vec_text(Vec3 v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.
 // ---- CharacterSwitcher ----------------------------------------------------------------
 
 LANTERN_REGISTER(CharacterSwitcher) {
-  t.field("_MainCharacter", &CharacterSwitcher::_MainCharacter);
-  t.field("_TimelineCharacters", &CharacterSwitcher::_TimelineCharacters);
-  t.op("SetTimeline", &CharacterSwitcher::SetTimeline);
-  t.op("SetMain", &CharacterSwitcher::SetMain);
+  LANTERN_FIELD(_MainCharacter);
+  LANTERN_FIELD(_TimelineCharacters);
+  LANTERN_OP(SetTimeline);
+  LANTERN_OP(SetMain);
 }
 
 void CharacterSwitcher::SetTimeline() {
@@ -84,10 +84,10 @@ Routine CharacterSwitcher::ToMain() {
 // ---- SideFollower ---------------------------------------------------------------------
 
 LANTERN_REGISTER(SideFollower) {
-  t.field("_Target", &SideFollower::_Target);
-  t.field("_IsFollow", &SideFollower::_IsFollow);
-  t.op("SetToTarget", &SideFollower::SetToTarget);
-  t.op("SetTargetFollor", &SideFollower::SetTargetFollor);
+  LANTERN_FIELD(_Target);
+  LANTERN_FIELD(_IsFollow);
+  LANTERN_OP(SetToTarget);
+  LANTERN_OP(SetTargetFollor);
 }
 
 void SideFollower::SetToTarget() {
@@ -111,12 +111,12 @@ void SideFollower::on_disable() { _IsFollow = false; }
 
 // ---- draw order -----------------------------------------------------------------------
 
-LANTERN_REGISTER(PlayerHider) { t.field("Layer", &PlayerHider::Layer); }
+LANTERN_REGISTER(PlayerHider) { LANTERN_FIELD(Layer); }
 
 LANTERN_REGISTER(LayerChecker) {
-  t.field("_AnimationsObject", &LayerChecker::_AnimationsObject);
-  t.op("SetMax", &LayerChecker::SetMax);
-  t.op("HideInLayer", &LayerChecker::HideInLayer);
+  LANTERN_FIELD(_AnimationsObject);
+  LANTERN_OP(SetMax);
+  LANTERN_OP(HideInLayer);
 }
 
 void LayerChecker::start() {
@@ -168,9 +168,9 @@ void LayerChecker::on_trigger_exit(Collider2D* other) {
 }
 
 LANTERN_REGISTER(CharackterChangeSpriteLayer) {
-  t.field("spriteChangeLayer", &CharackterChangeSpriteLayer::spriteChangeLayer);
-  t.field("basicLayer", &CharackterChangeSpriteLayer::basicLayer);
-  t.field("enterLayer", &CharackterChangeSpriteLayer::enterLayer);
+  LANTERN_FIELD(spriteChangeLayer);
+  LANTERN_FIELD(basicLayer);
+  LANTERN_FIELD(enterLayer);
 }
 
 bool CharackterChangeSpriteLayer::is_character(Collider2D* other) {
@@ -188,7 +188,7 @@ void CharackterChangeSpriteLayer::on_trigger_exit(Collider2D* other) {
 
 // ---- tint -----------------------------------------------------------------------------
 
-LANTERN_REGISTER(ColorFilterPlayer) { t.field("FilterColor", &ColorFilterPlayer::FilterColor); }
+LANTERN_REGISTER(ColorFilterPlayer) { LANTERN_FIELD(FilterColor); }
 
 LANTERN_REGISTER(ChangeColorPlayer) {}
 
@@ -203,13 +203,13 @@ void ChangeColorPlayer::SetColor(Color color) {
 // ---- HeadRotating ---------------------------------------------------------------------
 
 LANTERN_REGISTER(HeadRotating) {
-  t.field("Speed", &HeadRotating::Speed);
-  t.field("_TimeBetweenDust", &HeadRotating::_TimeBetweenDust);
-  t.field("Shooter", &HeadRotating::Shooter);
-  t.field("_IsMoveToStart", &HeadRotating::_IsMoveToStart);
-  t.field("clipStart", &HeadRotating::clipStart);
-  t.field("clipMove", &HeadRotating::clipMove);
-  t.field("clipEnd", &HeadRotating::clipEnd);
+  LANTERN_FIELD(Speed);
+  LANTERN_FIELD(_TimeBetweenDust);
+  LANTERN_FIELD(Shooter);
+  LANTERN_FIELD(_IsMoveToStart);
+  LANTERN_FIELD(clipStart);
+  LANTERN_FIELD(clipMove);
+  LANTERN_FIELD(clipEnd);
 }
 
 StateMachine* HeadRotating::machine() const { return game_object()->get_component<StateMachine>(); }

@@ -26,16 +26,16 @@ int index_of(const std::vector<int>& scenes, int scene) {
 int previous_scene_id() { return core_links().scenes->last_scene_id(); }
 
 LANTERN_REGISTER(PlayerStart) {
-  t.field("StartPointName", &PlayerStart::StartPointName);
-  t.field("StartSide", &PlayerStart::StartSide);
-  t.field("AnimController", &PlayerStart::AnimController);
-  t.field("PlayerEvent", &PlayerStart::PlayerEvent);
+  LANTERN_FIELD(StartPointName);
+  LANTERN_FIELD(StartSide);
+  LANTERN_FIELD(AnimController);
+  LANTERN_FIELD(PlayerEvent);
 }
 
 LANTERN_REGISTER(CharacterIniter) {
-  t.field("_PlayerStarts", &CharacterIniter::_PlayerStarts);
-  t.field("_Scenes", &CharacterIniter::_Scenes);
-  t.op("Init", &CharacterIniter::Init);
+  LANTERN_FIELD(_PlayerStarts);
+  LANTERN_FIELD(_Scenes);
+  LANTERN_OP(Init);
 }
 
 void CharacterIniter::set_resource_loader(ResourceLoader l) { loader() = std::move(l); }
@@ -94,11 +94,11 @@ void CharacterIniter::ChangeStart(int scene, std::shared_ptr<PlayerStart> newSta
 }
 
 LANTERN_REGISTER(CharacterEventInit) {
-  t.field("_Scenes", &CharacterEventInit::_Scenes);
-  t.field("_PlayerEvents", &CharacterEventInit::_PlayerEvents);
-  t.field("_PlayerEventsBefore", &CharacterEventInit::_PlayerEventsBefore);
-  t.op("InvokeEventBefore", &CharacterEventInit::InvokeEventBefore);
-  t.op("InvokeEvent", &CharacterEventInit::InvokeEvent);
+  LANTERN_FIELD(_Scenes);
+  LANTERN_FIELD(_PlayerEvents);
+  LANTERN_FIELD(_PlayerEventsBefore);
+  LANTERN_OP(InvokeEventBefore);
+  LANTERN_OP(InvokeEvent);
 }
 
 void CharacterEventInit::raise(std::vector<Event>& events) {
@@ -110,9 +110,9 @@ void CharacterEventInit::InvokeEventBefore() { raise(_PlayerEventsBefore); }
 void CharacterEventInit::InvokeEvent() { raise(_PlayerEvents); }
 
 LANTERN_REGISTER(PlayerIniterChanger) {
-  t.field("_Scene", &PlayerIniterChanger::_Scene);
-  t.field("Initer", &PlayerIniterChanger::Initer);
-  t.op("ChangeStart", &PlayerIniterChanger::ChangeStart);
+  LANTERN_FIELD(_Scene);
+  LANTERN_FIELD(Initer);
+  LANTERN_OP(ChangeStart);
 }
 
 void PlayerIniterChanger::ChangeStart(std::shared_ptr<PlayerStart> newStart) {

@@ -56,8 +56,8 @@ bool nearly_equal(Color a, Color b) {
 // ---- ScaleChanger -------------------------------------------------------------
 
 LANTERN_REGISTER(ScaleChanger) {
-  t.field("_StartScale", &ScaleChanger::_StartScale);
-  t.op("ScaleToTarget", &ScaleChanger::ScaleToTarget);
+  LANTERN_FIELD(_StartScale);
+  LANTERN_OP(ScaleToTarget);
 }
 
 void ScaleChanger::SetScale(float s) {
@@ -81,33 +81,33 @@ float ScaleChanger::CalcNewScale(float maxDistance, float deltaPos) {
   return scale_;
 }
 
-LANTERN_REGISTER(PerspectiveSlower) { t.field("TargetSpeed", &PerspectiveSlower::TargetSpeed); }
+LANTERN_REGISTER(PerspectiveSlower) { LANTERN_FIELD(TargetSpeed); }
 
 // ---- CharacterMovement ------------------------------------------------------------
 
 LANTERN_REGISTER(CharacterMovement) {
-  t.field("_ValueIniter", &CharacterMovement::_ValueIniter);
-  t.field("_IsTeleporting", &CharacterMovement::_IsTeleporting);
+  LANTERN_FIELD(_ValueIniter);
+  LANTERN_FIELD(_IsTeleporting);
   t.field("StartSpeed", &CharacterMovement::StartSpeed_);
-  t.field("TouchController", &CharacterMovement::TouchController);
+  LANTERN_FIELD(TouchController);
   t.field("AnimController", &CharacterMovement::AnimController_);
   t.field("CameraDirection", &CharacterMovement::CameraDirection_);
   t.op("Move", static_cast<void (CharacterMovement::*)(MapPoint*)>(&CharacterMovement::Move));
-  t.op("MoveImmidetly", &CharacterMovement::MoveImmidetly);
+  LANTERN_OP(MoveImmidetly);
   t.op("MoveToInteractive", Argument::Kind::Object, [](CharacterMovement& m, const Argument& a) {
     m.MoveToInteractive(dynamic_cast<InteractTarget*>(a.object.get()));
   });
-  t.op("SetToPoint", &CharacterMovement::SetToPoint);
-  t.op("StopAndSetPoint", &CharacterMovement::StopAndSetPoint);
-  t.op("SetToPointOnPause", &CharacterMovement::SetToPointOnPause);
-  t.op("SetToPointTimeLine", &CharacterMovement::SetToPointTimeLine);
-  t.op("ChangeSide", &CharacterMovement::ChangeSide);
-  t.op("Pause", &CharacterMovement::Pause);
-  t.op("Continue", &CharacterMovement::Continue);
-  t.op("Stop", &CharacterMovement::Stop);
-  t.op("StartInitPlayer", &CharacterMovement::StartInitPlayer);
-  t.op("SetIniter", &CharacterMovement::SetIniter);
-  t.op("Init", &CharacterMovement::Init);
+  LANTERN_OP(SetToPoint);
+  LANTERN_OP(StopAndSetPoint);
+  LANTERN_OP(SetToPointOnPause);
+  LANTERN_OP(SetToPointTimeLine);
+  LANTERN_OP(ChangeSide);
+  LANTERN_OP(Pause);
+  LANTERN_OP(Continue);
+  LANTERN_OP(Stop);
+  LANTERN_OP(StartInitPlayer);
+  LANTERN_OP(SetIniter);
+  LANTERN_OP(Init);
 }
 
 CharacterMovement::CharacterMovement(const CharacterMovement& o)

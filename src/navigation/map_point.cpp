@@ -11,26 +11,26 @@ std::uint64_t epoch = 1;
 std::uint64_t activity = 1;
 }
 
-LANTERN_REGISTER(ColorSet) { t.field("color", &ColorSet::color); }
+LANTERN_REGISTER(ColorSet) { LANTERN_FIELD(color); }
 
 LANTERN_REGISTER(MapPointSidePair) {
-  t.field("Key", &MapPointSidePair::Key);
-  t.field("Value", &MapPointSidePair::Value);
+  LANTERN_FIELD(Key);
+  LANTERN_FIELD(Value);
 }
 
 LANTERN_REGISTER(MapPoint) { MapPoint::describe(t); }
 
 void MapPoint::describe(TypeBuilder<MapPoint>& t) {
-  t.field("_PreferedSides", &MapPoint::_PreferedSides);
-  t.field("_ConnectedPoints", &MapPoint::_ConnectedPoints);
-  t.field("_MapPointPlayerSidePairs", &MapPoint::_MapPointPlayerSidePairs);
-  t.field("targetScale", &MapPoint::targetScale);
-  t.op("Add", &MapPoint::Add);
-  t.op("Remove", &MapPoint::Remove);
-  t.op("CreateDistance", &MapPoint::CreateDistance);
+  LANTERN_FIELD(_PreferedSides);
+  LANTERN_FIELD(_ConnectedPoints);
+  LANTERN_FIELD(_MapPointPlayerSidePairs);
+  LANTERN_FIELD(targetScale);
+  LANTERN_OP(Add);
+  LANTERN_OP(Remove);
+  LANTERN_OP(CreateDistance);
 }
 
-LANTERN_REGISTER(ActionMapPoint) { t.field("_ConnectedEvents", &ActionMapPoint::_ConnectedEvents); }
+LANTERN_REGISTER(ActionMapPoint) { LANTERN_FIELD(_ConnectedEvents); }
 
 std::uint64_t MapPoint::graph_epoch() { return epoch; }
 void MapPoint::touch_graph() { ++epoch; }

@@ -5,9 +5,9 @@ namespace lantern {
 LANTERN_REGISTER(PlayerSide) { PlayerSide::describe(t); }
 
 void PlayerSide::describe(TypeBuilder<PlayerSide>& t) {
-  t.field("SideName", &PlayerSide::SideName);
-  t.field("_AnimName", &PlayerSide::_AnimName);
-  t.field("MoveVector", &PlayerSide::MoveVector);
+  LANTERN_FIELD(SideName);
+  LANTERN_FIELD(_AnimName);
+  LANTERN_FIELD(MoveVector);
 }
 
 }  // namespace lantern

@@ -8,24 +8,24 @@
 
 namespace lantern {
 
-LANTERN_REGISTER(PointsHandler) { t.field("Points", &PointsHandler::Points); }
+LANTERN_REGISTER(PointsHandler) { LANTERN_FIELD(Points); }
 
 LANTERN_REGISTER(PointSetter) {
-  t.field("_Target", &PointSetter::_Target);
-  t.op("SetToTarget", &PointSetter::SetToTarget);
+  LANTERN_FIELD(_Target);
+  LANTERN_OP(SetToTarget);
 }
 
 LANTERN_REGISTER(PointSystem) { PointSystem::describe(t); }
 
 void PointSystem::describe(TypeBuilder<PointSystem>& t) {
-  t.field("_AllPoints", &PointSystem::_AllPoints);
-  t.field("_PointsHandlers", &PointSystem::_PointsHandlers);
-  t.op("AddPointsEmiddetly", &PointSystem::AddPointsEmiddetly);
-  t.op("AddPoints", &PointSystem::AddPoints);
-  t.op("AddExtra", &PointSystem::AddExtra);
-  t.op("RemovePoints", &PointSystem::RemovePoints);
-  t.op("AddPoint", &PointSystem::AddPoint);
-  t.op("RemovePoint", &PointSystem::RemovePoint);
+  LANTERN_FIELD(_AllPoints);
+  LANTERN_FIELD(_PointsHandlers);
+  LANTERN_OP(AddPointsEmiddetly);
+  LANTERN_OP(AddPoints);
+  LANTERN_OP(AddExtra);
+  LANTERN_OP(RemovePoints);
+  LANTERN_OP(AddPoint);
+  LANTERN_OP(RemovePoint);
 }
 
 const std::vector<Handle<MapPoint>>& PointsHandler::GetPoints() {

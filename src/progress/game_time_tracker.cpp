@@ -14,10 +14,10 @@ constexpr int kFinalScene = 100;
 }  // namespace
 
 LANTERN_REGISTER(GameTimeTracker) {
-  t.field("startTime", &GameTimeTracker::startTime);
-  t.field("totalTime", &GameTimeTracker::totalTime);
-  t.field("leveltime", &GameTimeTracker::leveltime);
-  t.op("ResetTimer", &GameTimeTracker::ResetTimer);
+  LANTERN_FIELD(startTime);
+  LANTERN_FIELD(totalTime);
+  LANTERN_FIELD(leveltime);
+  LANTERN_OP(ResetTimer);
 }
 
 GameTimeTracker::GameTimeTracker(const GameTimeTracker& o)

@@ -11,26 +11,26 @@
 namespace lantern {
 
 LANTERN_REGISTER(NewGameController) {
-  t.field("onShowNotif", &NewGameController::onShowNotif);
-  t.field("onStart", &NewGameController::onStart);
-  t.field("onNewGame", &NewGameController::onNewGame);
-  t.field("onResume", &NewGameController::onResume);
-  t.op("StartGame", &NewGameController::StartGame);
-  t.op("NewGame", &NewGameController::NewGame);
-  t.op("ResumeGame", &NewGameController::ResumeGame);
+  LANTERN_FIELD(onShowNotif);
+  LANTERN_FIELD(onStart);
+  LANTERN_FIELD(onNewGame);
+  LANTERN_FIELD(onResume);
+  LANTERN_OP(StartGame);
+  LANTERN_OP(NewGame);
+  LANTERN_OP(ResumeGame);
 }
 
-LANTERN_REGISTER(CheckResumeButton) { t.field("resumeBtn", &CheckResumeButton::resumeBtn); }
+LANTERN_REGISTER(CheckResumeButton) { LANTERN_FIELD(resumeBtn); }
 
-LANTERN_REGISTER(CheckLoadSaveButton) { t.field("loadsavebtn", &CheckLoadSaveButton::loadsavebtn); }
+LANTERN_REGISTER(CheckLoadSaveButton) { LANTERN_FIELD(loadsavebtn); }
 
 LANTERN_REGISTER(SettingsFlagController) {
-  t.field("namePrefs", &SettingsFlagController::namePrefs);
-  t.field("onAwakeIfEnable", &SettingsFlagController::onAwakeIfEnable);
-  t.op("SetPref", &SettingsFlagController::SetPref);
+  LANTERN_FIELD(namePrefs);
+  LANTERN_FIELD(onAwakeIfEnable);
+  LANTERN_OP(SetPref);
 }
 
-LANTERN_REGISTER(DevTest) { t.op("DeleteLastFileName", &DevTest::DeleteLastFileName); }
+LANTERN_REGISTER(DevTest) { LANTERN_OP(DeleteLastFileName); }
 
 namespace {
 void forget_resume_point() {

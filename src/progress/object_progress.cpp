@@ -8,33 +8,33 @@
 namespace lantern {
 
 LANTERN_REGISTER(SceneProgressManager) {
-  t.field("_Scene", &SceneProgressManager::_Scene);
-  t.op("Init", &SceneProgressManager::Init);
-  t.op("SaveGame", &SceneProgressManager::SaveGame);
+  LANTERN_FIELD(_Scene);
+  LANTERN_OP(Init);
+  LANTERN_OP(SaveGame);
 }
 
 LANTERN_REGISTER(ObjectProgressManager) {
   t.field("SceneProgressManager", &ObjectProgressManager::SceneProgressManager_);
-  t.field("_ObjectName", &ObjectProgressManager::_ObjectName);
-  t.field("_States", &ObjectProgressManager::_States);
-  t.field("_Events", &ObjectProgressManager::_Events);
-  t.op("Init", &ObjectProgressManager::Init);
-  t.op("SetManager", &ObjectProgressManager::SetManager);
-  t.op("SetState", &ObjectProgressManager::SetState);
-  t.op("SetStateAndRun", &ObjectProgressManager::SetStateAndRun);
+  LANTERN_FIELD(_ObjectName);
+  LANTERN_FIELD(_States);
+  LANTERN_FIELD(_Events);
+  LANTERN_OP(Init);
+  LANTERN_OP(SetManager);
+  LANTERN_OP(SetState);
+  LANTERN_OP(SetStateAndRun);
 }
 
-LANTERN_REGISTER(SetObjectProgressDev) { t.field("stateObject", &SetObjectProgressDev::stateObject); }
+LANTERN_REGISTER(SetObjectProgressDev) { LANTERN_FIELD(stateObject); }
 
 LANTERN_REGISTER(CheckProgressOnLevel) {
-  t.field("progressState", &CheckProgressOnLevel::progressState);
-  t.field("progressValue", &CheckProgressOnLevel::progressValue);
-  t.field("eventInvoke", &CheckProgressOnLevel::eventInvoke);
-  t.field("eventNotFindInvoke", &CheckProgressOnLevel::eventNotFindInvoke);
-  t.field("sceneIndex", &CheckProgressOnLevel::sceneIndex);
-  t.field("onManulaIndex", &CheckProgressOnLevel::onManulaIndex);
-  t.op("Check", &CheckProgressOnLevel::Check);
-  t.op("Set", &CheckProgressOnLevel::Set);
+  LANTERN_FIELD(progressState);
+  LANTERN_FIELD(progressValue);
+  LANTERN_FIELD(eventInvoke);
+  LANTERN_FIELD(eventNotFindInvoke);
+  LANTERN_FIELD(sceneIndex);
+  LANTERN_FIELD(onManulaIndex);
+  LANTERN_OP(Check);
+  LANTERN_OP(Set);
 }
 
 namespace {

@@ -11,7 +11,7 @@ namespace lantern {
 
 LANTERN_REGISTER(PlayerProgressManager) {
   t.field("PointSystem", &PlayerProgressManager::PointSystem_);
-  t.op("Init", &PlayerProgressManager::Init);
+  LANTERN_OP(Init);
   t.op("set_LastSide", &PlayerProgressManager::SetLastSide);
   t.op("set_LastPoint", &PlayerProgressManager::SetLastPoint);
   t.op("set_AnimController", &PlayerProgressManager::SetAnimController);

@@ -14,29 +14,29 @@
 namespace lantern {
 
 LANTERN_REGISTER(LoadButton) {
-  t.field("FileName", &LoadButton::FileName);
-  t.op("LoadSave", &LoadButton::LoadSave);
-  t.op("LoadSaveDev", &LoadButton::LoadSaveDev);
-  t.op("LoadLastSave", &LoadButton::LoadLastSave);
-  t.op("LoadSceneAsync", &LoadButton::LoadSceneAsync);
-  t.op("LoadFromSceneAutoStart", &LoadButton::LoadFromSceneAutoStart);
-  t.op("LoadFromSceneAutoStartFast", &LoadButton::LoadFromSceneAutoStartFast);
-  t.op("ActivateSwitchScene", &LoadButton::ActivateSwitchScene);
+  LANTERN_FIELD(FileName);
+  LANTERN_OP(LoadSave);
+  LANTERN_OP(LoadSaveDev);
+  LANTERN_OP(LoadLastSave);
+  LANTERN_OP(LoadSceneAsync);
+  LANTERN_OP(LoadFromSceneAutoStart);
+  LANTERN_OP(LoadFromSceneAutoStartFast);
+  LANTERN_OP(ActivateSwitchScene);
 }
 
 LANTERN_REGISTER(SaveButton) {
-  t.field("FileName", &SaveButton::FileName);
-  t.op("Save", &SaveButton::Save);
-  t.op("ImmidatlySave", &SaveButton::ImmidatlySave);
-  t.op("AutoSave", &SaveButton::AutoSave);
-  t.op("ExitFromDev", &SaveButton::ExitFromDev);
+  LANTERN_FIELD(FileName);
+  LANTERN_OP(Save);
+  LANTERN_OP(ImmidatlySave);
+  LANTERN_OP(AutoSave);
+  LANTERN_OP(ExitFromDev);
 }
 
 LANTERN_REGISTER(SetLoadSaveName) {
-  t.field("inputField", &SetLoadSaveName::inputField);
-  t.field("saveButton", &SetLoadSaveName::saveButton);
-  t.field("loadButton", &SetLoadSaveName::loadButton);
-  t.op("UpdateName", &SetLoadSaveName::UpdateName);
+  LANTERN_FIELD(inputField);
+  LANTERN_FIELD(saveButton);
+  LANTERN_FIELD(loadButton);
+  LANTERN_OP(UpdateName);
 }
 
 // ---- LoadButton ------------------------------------------------------------------

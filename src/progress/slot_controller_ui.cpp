@@ -16,22 +16,22 @@
 namespace lantern {
 
 LANTERN_REGISTER(SlotControllerUI) {
-  t.field("slotName", &SlotControllerUI::slotName);
-  t.field("timeSlot", &SlotControllerUI::timeSlot);
-  t.field("mainText", &SlotControllerUI::mainText);
-  t.field("levelText", &SlotControllerUI::levelText);
-  t.field("levelTextLevel", &SlotControllerUI::levelTextLevel);
-  t.field("saveButtoon", &SlotControllerUI::saveButtoon);
-  t.field("loadButton", &SlotControllerUI::loadButton);
-  t.field("imageScene", &SlotControllerUI::imageScene);
-  t.field("onLoadLevel", &SlotControllerUI::onLoadLevel);
-  t.field("onErrorLoadLevel", &SlotControllerUI::onErrorLoadLevel);
-  t.op("ShowSlotInfo", &SlotControllerUI::ShowSlotInfo);
-  t.op("HideSlotInfo", &SlotControllerUI::HideSlotInfo);
-  t.op("LockLoadButton", &SlotControllerUI::LockLoadButton);
-  t.op("UnLockLoadButton", &SlotControllerUI::UnLockLoadButton);
-  t.op("SaveSlot", &SlotControllerUI::SaveSlot);
-  t.op("LoadSlot", &SlotControllerUI::LoadSlot);
+  LANTERN_FIELD(slotName);
+  LANTERN_FIELD(timeSlot);
+  LANTERN_FIELD(mainText);
+  LANTERN_FIELD(levelText);
+  LANTERN_FIELD(levelTextLevel);
+  LANTERN_FIELD(saveButtoon);
+  LANTERN_FIELD(loadButton);
+  LANTERN_FIELD(imageScene);
+  LANTERN_FIELD(onLoadLevel);
+  LANTERN_FIELD(onErrorLoadLevel);
+  LANTERN_OP(ShowSlotInfo);
+  LANTERN_OP(HideSlotInfo);
+  LANTERN_OP(LockLoadButton);
+  LANTERN_OP(UnLockLoadButton);
+  LANTERN_OP(SaveSlot);
+  LANTERN_OP(LoadSlot);
 }
 
 namespace {

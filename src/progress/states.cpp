@@ -15,23 +15,23 @@ LANTERN_REGISTER(State) {
 }
 
 LANTERN_REGISTER(SwitchableState) {
-  t.field("_AllStates", &SwitchableState::_AllStates);
-  t.field("_Index", &SwitchableState::_Index);
-  t.op("NextState", &SwitchableState::NextState);
-  t.op("SetState", &SwitchableState::SetState);
+  LANTERN_FIELD(_AllStates);
+  LANTERN_FIELD(_Index);
+  LANTERN_OP(NextState);
+  LANTERN_OP(SetState);
 }
 
 LANTERN_REGISTER(StatesChecker) {
-  t.field("_StatesForCheck", &StatesChecker::_StatesForCheck);
-  t.field("_TargetValues", &StatesChecker::_TargetValues);
-  t.field("_TargetEvents", &StatesChecker::_TargetEvents);
-  t.field("_Clips", &StatesChecker::_Clips);
-  t.field("Items", &StatesChecker::Items);
+  LANTERN_FIELD(_StatesForCheck);
+  LANTERN_FIELD(_TargetValues);
+  LANTERN_FIELD(_TargetEvents);
+  LANTERN_FIELD(_Clips);
+  LANTERN_FIELD(Items);
 }
 
 LANTERN_REGISTER(MonitoringStates) {
   t.field("StatesChecker", &MonitoringStates::StatesChecker_);
-  t.op("OnChangeState", &MonitoringStates::OnChangeState);
+  LANTERN_OP(OnChangeState);
 }
 
 

@@ -8,12 +8,12 @@
 namespace lantern {
 
 LANTERN_REGISTER(LoadingScreenController) {
-  t.field("loadingScreen", &LoadingScreenController::loadingScreen);
-  t.field("text", &LoadingScreenController::text);
-  t.field("percent", &LoadingScreenController::percent);
-  t.op("SetPercent", &LoadingScreenController::SetPercent);
-  t.op("OnStartLoading", &LoadingScreenController::OnStartLoading);
-  t.op("LoadingActive", &LoadingScreenController::LoadingActive);
+  LANTERN_FIELD(loadingScreen);
+  LANTERN_FIELD(text);
+  LANTERN_FIELD(percent);
+  LANTERN_OP(SetPercent);
+  LANTERN_OP(OnStartLoading);
+  LANTERN_OP(LoadingActive);
 }
 
 void LoadingScreenController::SetPercent(int value) {

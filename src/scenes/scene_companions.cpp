@@ -16,8 +16,8 @@ namespace lantern {
 // ---- ScenePrepearController -----------------------------------------------------
 
 LANTERN_REGISTER(ScenePrepearController) {
-  t.field("FromScene", &ScenePrepearController::FromScene);
-  t.field("onLoadFromSceneEvent", &ScenePrepearController::onLoadFromSceneEvent);
+  LANTERN_FIELD(FromScene);
+  LANTERN_FIELD(onLoadFromSceneEvent);
 }
 
 void ScenePrepearController::awake() {
@@ -41,7 +41,7 @@ void ScenePrepearController::on_scene_loaded() {
 
 // ---- SetSceneIdOnText -----------------------------------------------------------
 
-LANTERN_REGISTER(SetSceneIdOnText) { t.field("text", &SetSceneIdOnText::text); }
+LANTERN_REGISTER(SetSceneIdOnText) { LANTERN_FIELD(text); }
 
 void SetSceneIdOnText::on_enable() {
   SceneManipulator* m = SceneManipulator::Manipulator();
@@ -53,9 +53,9 @@ void SetSceneIdOnText::on_enable() {
 // ---- DropDownLevelList ----------------------------------------------------------
 
 LANTERN_REGISTER(DropDownLevelList) {
-  t.field("dropdown", &DropDownLevelList::dropdown);
-  t.field("sceneList", &DropDownLevelList::sceneList);
-  t.op("ClickOnLoadLevel", &DropDownLevelList::ClickOnLoadLevel);
+  LANTERN_FIELD(dropdown);
+  LANTERN_FIELD(sceneList);
+  LANTERN_OP(ClickOnLoadLevel);
 }
 
 void DropDownLevelList::awake() {
@@ -114,7 +114,7 @@ Routine AddresableUpdater::CheckForUpdates() {
 Handle<SceneLoaderSimple> SceneLoaderSimple::instance;
 
 LANTERN_REGISTER(SceneLoaderSimple) {
-  t.field("sceneList", &SceneLoaderSimple::sceneList);
+  LANTERN_FIELD(sceneList);
 }
 
 void SceneLoaderSimple::awake() {

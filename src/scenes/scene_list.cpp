@@ -3,25 +3,25 @@
 namespace lantern::scenes {
 
 LANTERN_REGISTER(SceneReference) {
-  t.field("id", &SceneReference::id);
-  t.field("publicSceneNumber", &SceneReference::publicSceneNumber);
-  t.field("sceneAssetReference", &SceneReference::sceneAssetReference);
-  t.field("sceneBundleName", &SceneReference::sceneBundleName);
-  t.field("isLoadFromAdressabel", &SceneReference::isLoadFromAdressabel);
-  t.field("version", &SceneReference::version);
-  t.field("thems", &SceneReference::thems);
-  t.field("themsLocal", &SceneReference::themsLocal);
-  t.field("isMainMenu", &SceneReference::isMainMenu);
-  t.field("isMainHelp", &SceneReference::isMainHelp);
-  t.field("isControlFromScene", &SceneReference::isControlFromScene);
-  t.field("isShowZoom", &SceneReference::isShowZoom);
-  t.field("targetZoomSize", &SceneReference::targetZoomSize);
-  t.field("imageHelp", &SceneReference::imageHelp);
-  t.field("prevImage", &SceneReference::prevImage);
-  t.field("prevScene", &SceneReference::prevScene);
+  LANTERN_FIELD(id);
+  LANTERN_FIELD(publicSceneNumber);
+  LANTERN_FIELD(sceneAssetReference);
+  LANTERN_FIELD(sceneBundleName);
+  LANTERN_FIELD(isLoadFromAdressabel);
+  LANTERN_FIELD(version);
+  LANTERN_FIELD(thems);
+  LANTERN_FIELD(themsLocal);
+  LANTERN_FIELD(isMainMenu);
+  LANTERN_FIELD(isMainHelp);
+  LANTERN_FIELD(isControlFromScene);
+  LANTERN_FIELD(isShowZoom);
+  LANTERN_FIELD(targetZoomSize);
+  LANTERN_FIELD(imageHelp);
+  LANTERN_FIELD(prevImage);
+  LANTERN_FIELD(prevScene);
 }
 
-LANTERN_REGISTER(SceneList) { t.field("scenes", &SceneList::scenes); }
+LANTERN_REGISTER(SceneList) { LANTERN_FIELD(scenes); }
 
 std::shared_ptr<SceneReference> SceneList::find(int id) const {
   for (const auto& s : scenes)

@@ -31,29 +31,29 @@ void set_scene_load_advertisement(SceneLoadAdvertisement* hook) { g_advertisemen
 Handle<SceneManipulator> SceneManipulator::_manipulator;
 
 LANTERN_REGISTER(SceneManipulator) {
-  t.field("isMobile", &SceneManipulator::isMobile);
-  t.field("setPlatform", &SceneManipulator::setPlatform);
-  t.field("sceneList", &SceneManipulator::sceneList);
-  t.field("loadFromAddressable", &SceneManipulator::loadFromAddressable);
-  t.field("loadBundleFromEditor", &SceneManipulator::loadBundleFromEditor);
-  t.field("onAutoStartEvent", &SceneManipulator::onAutoStartEvent);
-  t.field("startNewLevelEvents", &SceneManipulator::startNewLevelEvents);
-  t.field("startLoading", &SceneManipulator::startLoading);
-  t.field("whaitBlackScreen", &SceneManipulator::whaitBlackScreen);
-  t.field("LastScene", &SceneManipulator::LastScene);
-  t.field("_CurrentScene", &SceneManipulator::_CurrentScene);
-  t.field("_NextScene", &SceneManipulator::_NextScene);
-  t.field("IsReady", &SceneManipulator::IsReady);
-  t.field("_loadingScreenController", &SceneManipulator::_loadingScreenController);
-  t.field("_autoStart", &SceneManipulator::_autoStart);
-  t.op("set_IsMobile", &SceneManipulator::set_IsMobile);
-  t.op("LoadFromScene", &SceneManipulator::LoadFromScene);
-  t.op("LoadFromSceneAutoStart", &SceneManipulator::LoadFromSceneAutoStart);
-  t.op("LoadFromSceneAutoStartFast", &SceneManipulator::LoadFromSceneAutoStartFast);
-  t.op("LoadFromSave", &SceneManipulator::LoadFromSave);
-  t.op("EnableSwitching", &SceneManipulator::EnableSwitching);
-  t.op("ResetLoading", &SceneManipulator::ResetLoading);
-  t.op("AutoSave", &SceneManipulator::AutoSave);
+  LANTERN_FIELD(isMobile);
+  LANTERN_FIELD(setPlatform);
+  LANTERN_FIELD(sceneList);
+  LANTERN_FIELD(loadFromAddressable);
+  LANTERN_FIELD(loadBundleFromEditor);
+  LANTERN_FIELD(onAutoStartEvent);
+  LANTERN_FIELD(startNewLevelEvents);
+  LANTERN_FIELD(startLoading);
+  LANTERN_FIELD(whaitBlackScreen);
+  LANTERN_FIELD(LastScene);
+  LANTERN_FIELD(_CurrentScene);
+  LANTERN_FIELD(_NextScene);
+  LANTERN_FIELD(IsReady);
+  LANTERN_FIELD(_loadingScreenController);
+  LANTERN_FIELD(_autoStart);
+  LANTERN_OP(set_IsMobile);
+  LANTERN_OP(LoadFromScene);
+  LANTERN_OP(LoadFromSceneAutoStart);
+  LANTERN_OP(LoadFromSceneAutoStartFast);
+  LANTERN_OP(LoadFromSave);
+  LANTERN_OP(EnableSwitching);
+  LANTERN_OP(ResetLoading);
+  LANTERN_OP(AutoSave);
 }
 
 SceneManipulator* SceneManipulator::Manipulator() {

@@ -5,72 +5,72 @@
 namespace lantern {
 
 LANTERN_REGISTER(AnimParameter) {
-  t.field("name", &AnimParameter::name);
-  t.enum_field("kind", &AnimParameter::kind, {"Float", "Int", "Bool", "Trigger"});
-  t.field("defaultFloat", &AnimParameter::defaultFloat);
-  t.field("defaultInt", &AnimParameter::defaultInt);
-  t.field("defaultBool", &AnimParameter::defaultBool);
+  LANTERN_FIELD(name);
+  LANTERN_ENUM_FIELD(kind, {"Float", "Int", "Bool", "Trigger"});
+  LANTERN_FIELD(defaultFloat);
+  LANTERN_FIELD(defaultInt);
+  LANTERN_FIELD(defaultBool);
 }
 
 LANTERN_REGISTER(AnimCondition) {
-  t.field("parameter", &AnimCondition::parameter);
-  t.enum_field("mode", &AnimCondition::mode, {"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"});
-  t.field("threshold", &AnimCondition::threshold);
+  LANTERN_FIELD(parameter);
+  LANTERN_ENUM_FIELD(mode, {"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"});
+  LANTERN_FIELD(threshold);
 }
 
 LANTERN_REGISTER(AnimTransition) {
-  t.field("to", &AnimTransition::to);
-  t.field("hasExitTime", &AnimTransition::hasExitTime);
-  t.field("exitTime", &AnimTransition::exitTime);
-  t.field("canTransitionToSelf", &AnimTransition::canTransitionToSelf);
-  t.field("conditions", &AnimTransition::conditions);
+  LANTERN_FIELD(to);
+  LANTERN_FIELD(hasExitTime);
+  LANTERN_FIELD(exitTime);
+  LANTERN_FIELD(canTransitionToSelf);
+  LANTERN_FIELD(conditions);
 }
 
 LANTERN_REGISTER(AnimEventKey) {
-  t.field("time", &AnimEventKey::time);
-  t.field("function", &AnimEventKey::function);
-  t.field("floatValue", &AnimEventKey::floatValue);
-  t.field("intValue", &AnimEventKey::intValue);
-  t.field("text", &AnimEventKey::text);
-  t.field("asset", &AnimEventKey::asset);
+  LANTERN_FIELD(time);
+  LANTERN_FIELD(function);
+  LANTERN_FIELD(floatValue);
+  LANTERN_FIELD(intValue);
+  LANTERN_FIELD(text);
+  LANTERN_FIELD(asset);
 }
 
 LANTERN_REGISTER(AnimClip) {
-  t.field("length", &AnimClip::length);
-  t.field("loop", &AnimClip::loop);
-  t.field("events", &AnimClip::events);
-  t.field("curves", &AnimClip::curves);
+  LANTERN_FIELD(length);
+  LANTERN_FIELD(loop);
+  LANTERN_FIELD(events);
+  LANTERN_FIELD(curves);
 }
 
 LANTERN_REGISTER(StateBehaviour) {}
 
 LANTERN_REGISTER(BlendMotion) {
-  t.field("clip", &BlendMotion::clip);
-  t.field("position", &BlendMotion::position);
+  LANTERN_FIELD(clip);
+  LANTERN_FIELD(position);
 }
 
 LANTERN_REGISTER(AnimState) {
-  t.field("name", &AnimState::name);
-  t.field("clip", &AnimState::clip);
-  t.field("blendX", &AnimState::blendX);
-  t.field("blendY", &AnimState::blendY);
-  t.field("motions", &AnimState::motions);
-  t.field("timeParameter", &AnimState::timeParameter);
-  t.field("length", &AnimState::length);
-  t.field("loop", &AnimState::loop);
-  t.field("speed", &AnimState::speed);
-  t.field("speedParameter", &AnimState::speedParameter);
-  t.field("events", &AnimState::events);
-  t.field("curves", &AnimState::curves);
-  t.field("behaviours", &AnimState::behaviours);
-  t.field("transitions", &AnimState::transitions);
+  LANTERN_FIELD(name);
+  LANTERN_FIELD(clip);
+  LANTERN_FIELD(blendX);
+  LANTERN_FIELD(blendY);
+  LANTERN_FIELD(motions);
+  LANTERN_FIELD(timeParameter);
+  LANTERN_FIELD(length);
+  LANTERN_FIELD(loop);
+  LANTERN_FIELD(speed);
+  LANTERN_FIELD(speedParameter);
+  LANTERN_FIELD(events);
+  LANTERN_FIELD(curves);
+  LANTERN_FIELD(behaviours);
+  LANTERN_FIELD(transitions);
 }
 
 LANTERN_REGISTER(AnimationSet) {
-  t.field("parameters", &AnimationSet::parameters);
-  t.field("states", &AnimationSet::states);
-  t.field("anyState", &AnimationSet::anyState);
-  t.field("defaultState", &AnimationSet::defaultState);
+  LANTERN_FIELD(parameters);
+  LANTERN_FIELD(states);
+  LANTERN_FIELD(anyState);
+  LANTERN_FIELD(defaultState);
 }
 
 const AnimState* AnimationSet::find_state(std::string_view name) const {

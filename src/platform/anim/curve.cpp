@@ -5,12 +5,12 @@
 namespace lantern {
 
 LANTERN_REGISTER(CurveKey) {
-  t.field("time", &CurveKey::time);
-  t.field("value", &CurveKey::value);
-  t.field("constant", &CurveKey::constant);
+  LANTERN_FIELD(time);
+  LANTERN_FIELD(value);
+  LANTERN_FIELD(constant);
 }
 
-LANTERN_REGISTER(Curve) { t.field("keys", &Curve::keys); }
+LANTERN_REGISTER(Curve) { LANTERN_FIELD(keys); }
 
 float Curve::evaluate(float t) const {
   if (keys.empty()) return 0;

@@ -8,10 +8,10 @@
 namespace lantern {
 
 LANTERN_REGISTER(PropertyTrack) {
-  t.field("path", &PropertyTrack::path);
-  t.field("component", &PropertyTrack::component);
-  t.field("property", &PropertyTrack::property);
-  t.field("curve", &PropertyTrack::curve);
+  LANTERN_FIELD(path);
+  LANTERN_FIELD(component);
+  LANTERN_FIELD(property);
+  LANTERN_FIELD(curve);
 }
 
 namespace {

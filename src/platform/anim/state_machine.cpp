@@ -10,14 +10,14 @@
 namespace lantern {
 
 LANTERN_REGISTER(StateMachine) {
-  t.field("controller", &StateMachine::controller);
-  t.field("speed", &StateMachine::speed);
-  t.field("unscaledTime", &StateMachine::unscaledTime);
-  t.field("keepStateOnDisable", &StateMachine::keepStateOnDisable);
-  t.op("Play", &StateMachine::Play);
-  t.op("SetTrigger", &StateMachine::SetTrigger);
-  t.op("ResetTrigger", &StateMachine::ResetTrigger);
-  t.op("Rebind", &StateMachine::Rebind);
+  LANTERN_FIELD(controller);
+  LANTERN_FIELD(speed);
+  LANTERN_FIELD(unscaledTime);
+  LANTERN_FIELD(keepStateOnDisable);
+  LANTERN_OP(Play);
+  LANTERN_OP(SetTrigger);
+  LANTERN_OP(ResetTrigger);
+  LANTERN_OP(Rebind);
 }
 
 namespace {

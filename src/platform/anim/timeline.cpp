@@ -12,64 +12,64 @@
 namespace lantern {
 
 LANTERN_REGISTER(TrackClip) {
-  t.field("start", &TrackClip::start);
-  t.field("duration", &TrackClip::duration);
-  t.field("state", &TrackClip::state);
-  t.field("sound", &TrackClip::sound);
-  t.field("volume", &TrackClip::volume);
-  t.field("clipIn", &TrackClip::clipIn);
+  LANTERN_FIELD(start);
+  LANTERN_FIELD(duration);
+  LANTERN_FIELD(state);
+  LANTERN_FIELD(sound);
+  LANTERN_FIELD(volume);
+  LANTERN_FIELD(clipIn);
 }
 
 LANTERN_REGISTER(SignalMarker) {
-  t.field("time", &SignalMarker::time);
-  t.field("signal", &SignalMarker::signal);
-  t.field("retroactive", &SignalMarker::retroactive);
-  t.field("emitOnce", &SignalMarker::emitOnce);
+  LANTERN_FIELD(time);
+  LANTERN_FIELD(signal);
+  LANTERN_FIELD(retroactive);
+  LANTERN_FIELD(emitOnce);
 }
 
 LANTERN_REGISTER(TimelineTrack) {
-  t.field("name", &TimelineTrack::name);
-  t.enum_field("kind", &TimelineTrack::kind, {"Activation", "Animation", "Signal", "Audio"});
-  t.field("muted", &TimelineTrack::muted);
-  t.enum_field("postPlayback", &TimelineTrack::postPlayback, {"Revert", "LeaveAsIs", "Active", "Inactive"});
-  t.field("clips", &TimelineTrack::clips);
-  t.field("signals", &TimelineTrack::signals);
-  t.field("curves", &TimelineTrack::curves);
+  LANTERN_FIELD(name);
+  LANTERN_ENUM_FIELD(kind, {"Activation", "Animation", "Signal", "Audio"});
+  LANTERN_FIELD(muted);
+  LANTERN_ENUM_FIELD(postPlayback, {"Revert", "LeaveAsIs", "Active", "Inactive"});
+  LANTERN_FIELD(clips);
+  LANTERN_FIELD(signals);
+  LANTERN_FIELD(curves);
 }
 
 LANTERN_REGISTER(Timeline) {
-  t.field("duration", &Timeline::duration);
-  t.field("tracks", &Timeline::tracks);
+  LANTERN_FIELD(duration);
+  LANTERN_FIELD(tracks);
 }
 
 LANTERN_REGISTER(TrackBinding) {
-  t.field("track", &TrackBinding::track);
-  t.field("target", &TrackBinding::target);
+  LANTERN_FIELD(track);
+  LANTERN_FIELD(target);
 }
 
 LANTERN_REGISTER(SignalReaction) {
-  t.field("signal", &SignalReaction::signal);
-  t.field("reaction", &SignalReaction::reaction);
+  LANTERN_FIELD(signal);
+  LANTERN_FIELD(reaction);
 }
 
 LANTERN_REGISTER(SignalReceiver) {
-  t.field("reactions", &SignalReceiver::reactions);
-  t.op("Receive", &SignalReceiver::Receive);
+  LANTERN_FIELD(reactions);
+  LANTERN_OP(Receive);
 }
 
 LANTERN_REGISTER(TimelinePlayer) {
-  t.field("asset", &TimelinePlayer::asset);
-  t.enum_field("wrapMode", &TimelinePlayer::wrapMode, {"None", "Loop", "Hold"});
-  t.field("playOnAwake", &TimelinePlayer::playOnAwake);
-  t.field("initialTime", &TimelinePlayer::initialTime);
-  t.field("bindings", &TimelinePlayer::bindings);
-  t.field("played", &TimelinePlayer::played);
-  t.field("paused", &TimelinePlayer::paused);
-  t.field("stopped", &TimelinePlayer::stopped);
-  t.op("Play", &TimelinePlayer::Play);
-  t.op("Pause", &TimelinePlayer::Pause);
-  t.op("Resume", &TimelinePlayer::Resume);
-  t.op("Stop", &TimelinePlayer::Stop);
+  LANTERN_FIELD(asset);
+  LANTERN_ENUM_FIELD(wrapMode, {"None", "Loop", "Hold"});
+  LANTERN_FIELD(playOnAwake);
+  LANTERN_FIELD(initialTime);
+  LANTERN_FIELD(bindings);
+  LANTERN_FIELD(played);
+  LANTERN_FIELD(paused);
+  LANTERN_FIELD(stopped);
+  LANTERN_OP(Play);
+  LANTERN_OP(Pause);
+  LANTERN_OP(Resume);
+  LANTERN_OP(Stop);
 }
 
 namespace {

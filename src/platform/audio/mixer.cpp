@@ -8,25 +8,25 @@
 namespace lantern {
 
 LANTERN_REGISTER(MixerGroupDef) {
-  t.field("name", &MixerGroupDef::name);
-  t.field("parent", &MixerGroupDef::parent);
-  t.field("volume", &MixerGroupDef::volume);
+  LANTERN_FIELD(name);
+  LANTERN_FIELD(parent);
+  LANTERN_FIELD(volume);
 }
 
 LANTERN_REGISTER(ExposedParameter) {
-  t.field("name", &ExposedParameter::name);
-  t.field("group", &ExposedParameter::group);
-  t.field("defaultValue", &ExposedParameter::defaultValue);
+  LANTERN_FIELD(name);
+  LANTERN_FIELD(group);
+  LANTERN_FIELD(defaultValue);
 }
 
 LANTERN_REGISTER(Mixer) {
-  t.field("groups", &Mixer::groups);
-  t.field("exposed", &Mixer::exposed);
+  LANTERN_FIELD(groups);
+  LANTERN_FIELD(exposed);
 }
 
 LANTERN_REGISTER(MixerGroupRef) {
-  t.field("mixer", &MixerGroupRef::mixer);
-  t.field("group", &MixerGroupRef::group);
+  LANTERN_FIELD(mixer);
+  LANTERN_FIELD(group);
 }
 
 namespace {

@@ -11,10 +11,10 @@
 namespace lantern {
 
 LANTERN_REGISTER(SoundClip) {
-  t.field("file", &SoundClip::file);
-  t.field("length", &SoundClip::length);
-  t.field("frequency", &SoundClip::frequency);
-  t.field("channels", &SoundClip::channels);
+  LANTERN_FIELD(file);
+  LANTERN_FIELD(length);
+  LANTERN_FIELD(frequency);
+  LANTERN_FIELD(channels);
 }
 
 namespace {

@@ -11,18 +11,18 @@
 namespace lantern {
 
 LANTERN_REGISTER(SoundSource) {
-  t.field("clip", &SoundSource::clip);
-  t.field("output", &SoundSource::output);
-  t.field("volume", &SoundSource::volume);
-  t.field("pitch", &SoundSource::pitch);
-  t.field("loop", &SoundSource::loop);
-  t.field("mute", &SoundSource::mute);
-  t.field("playOnAwake", &SoundSource::playOnAwake);
-  t.field("ignorePause", &SoundSource::ignorePause);
-  t.op("Play", &SoundSource::Play);
-  t.op("Stop", &SoundSource::Stop);
-  t.op("Pause", &SoundSource::Pause);
-  t.op("UnPause", &SoundSource::UnPause);
+  LANTERN_FIELD(clip);
+  LANTERN_FIELD(output);
+  LANTERN_FIELD(volume);
+  LANTERN_FIELD(pitch);
+  LANTERN_FIELD(loop);
+  LANTERN_FIELD(mute);
+  LANTERN_FIELD(playOnAwake);
+  LANTERN_FIELD(ignorePause);
+  LANTERN_OP(Play);
+  LANTERN_OP(Stop);
+  LANTERN_OP(Pause);
+  LANTERN_OP(UnPause);
 }
 
 SoundSource::SoundSource(const SoundSource& o)

@@ -2,6 +2,6 @@
 
 namespace lantern {
 
-LANTERN_REGISTER(AssetReference) { t.field("key", &AssetReference::key); }
+LANTERN_REGISTER(AssetReference) { LANTERN_FIELD(key); }
 
 }  // namespace lantern

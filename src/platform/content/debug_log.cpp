@@ -5,10 +5,10 @@
 namespace lantern {
 
 LANTERN_REGISTER(DebugLog) {
-  t.field("message", &DebugLog::message);
-  t.field("logOnStart", &DebugLog::logOnStart);
-  t.op("Log", &DebugLog::Log);
-  t.op("LogMessage", &DebugLog::LogMessage);
+  LANTERN_FIELD(message);
+  LANTERN_FIELD(logOnStart);
+  LANTERN_OP(Log);
+  LANTERN_OP(LogMessage);
 }
 
 void DebugLog::start() {

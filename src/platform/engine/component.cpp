@@ -7,7 +7,7 @@
 namespace lantern {
 
 LANTERN_REGISTER(Component) {
-  t.op("set_enabled", &Component::set_enabled);
+  LANTERN_OP(set_enabled);
   t.op("StopAllCoroutines", &Component::stop_all_routines);
   t.op("CancelInvoke", &Component::cancel_invoke);
 }

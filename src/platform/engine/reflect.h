@@ -8,8 +8,9 @@
 //   LANTERN_TYPE(Door_7, Component)
 //   // source file:
 //   LANTERN_REGISTER(Door_7) {
-//     t.field("_Point", &Door_7::point_);
-//     t.op("Open", &Door_7::Open);
+//     LANTERN_FIELD(_Point);               // designer name = member name
+//     t.field("_Speed", &Door_7::speed_);  // when the two differ
+//     LANTERN_OP(Open);
 //   }
 #include <cstddef>
 #include <cstdint>
@@ -213,6 +214,7 @@ auto convert_param(const Argument& a) {
 template <class T>
 class TypeBuilder {
  public:
+  using type = T;
   explicit TypeBuilder(TypeInfo& t) : t_(t) {}
 
   template <class M>
@@ -339,3 +341,10 @@ struct BaseOfImpl<T, std::void_t<typename T::Base>> {
 template <class T>
 using BaseOf = typename BaseOfImpl<T>::type;
 }  // namespace lantern::detail
+
+// Inside a LANTERN_REGISTER body (builder `t`): bindings whose designer name
+// is the member's own name, so the name is written once.
+#define LANTERN_SELF_ std::remove_reference_t<decltype(t)>::type
+#define LANTERN_FIELD(member) t.field(#member, &LANTERN_SELF_::member)
+#define LANTERN_ENUM_FIELD(member, ...) t.enum_field(#member, &LANTERN_SELF_::member, __VA_ARGS__)
+#define LANTERN_OP(member) t.op(#member, &LANTERN_SELF_::member)

@@ -10,6 +10,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/services.h"
 #include "platform/engine/time.h"
 
 namespace lantern {
@@ -166,6 +167,18 @@ class World {
     return nullptr;
   }
 
+  // Contracts between subsystems (see services.h): provide<T>(impl) returns
+  // the token that withdraws it; get<T>() never fails.
+  ServiceRegistry& services() { return services_; }
+  template <class T>
+  [[nodiscard]] ServiceToken provide(T* impl) {
+    return services_.provide<T>(impl);
+  }
+  template <class T>
+  T& get() const {
+    return services_.get<T>();
+  }
+
   RoutineScheduler& routines() { return routines_; }
   void invoke(Component* c, std::string_view operation, float delay);
   void cancel_invokes(const Component* c);
@@ -211,6 +224,7 @@ class World {
     double due;
   };
 
+  ServiceRegistry services_;
   Time time_;
   std::unique_ptr<Clock> clock_;
   double accumulator_ = 0;

@@ -14,7 +14,7 @@ LANTERN_REGISTER(DistanceJoint2D) {
   t.field("autoConfigureDistance", &DistanceJoint2D::auto_configure_distance_);
   t.field("maxDistanceOnly", &DistanceJoint2D::max_distance_only_);
   t.field("enableCollision", &DistanceJoint2D::enable_collision_);
-  t.op("set_distance", &DistanceJoint2D::set_distance);
+  LANTERN_OP(set_distance);
 }
 
 void DistanceJoint2D::joint_changed() {

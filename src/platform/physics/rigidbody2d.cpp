@@ -14,9 +14,9 @@ LANTERN_REGISTER(Rigidbody2D) {
   t.field("linearDrag", &Rigidbody2D::linear_drag_);
   t.field("angularDrag", &Rigidbody2D::angular_drag_);
   t.op("set_bodyType", &Rigidbody2D::set_body_type);
-  t.op("set_simulated", &Rigidbody2D::set_simulated);
+  LANTERN_OP(set_simulated);
   t.op("set_gravityScale", &Rigidbody2D::set_gravity_scale);
-  t.op("set_mass", &Rigidbody2D::set_mass);
+  LANTERN_OP(set_mass);
 }
 
 void Rigidbody2D::settings_changed() {

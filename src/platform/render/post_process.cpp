@@ -5,23 +5,23 @@
 namespace lantern {
 
 LANTERN_REGISTER(ColorAdjustments) {
-  t.field("active", &ColorAdjustments::active);
-  t.field("postExposure", &ColorAdjustments::postExposure);
-  t.field("contrast", &ColorAdjustments::contrast);
-  t.field("saturation", &ColorAdjustments::saturation);
-  t.field("colorFilter", &ColorAdjustments::colorFilter);
+  LANTERN_FIELD(active);
+  LANTERN_FIELD(postExposure);
+  LANTERN_FIELD(contrast);
+  LANTERN_FIELD(saturation);
+  LANTERN_FIELD(colorFilter);
 }
 
 LANTERN_REGISTER(VolumeProfile) {
-  t.field("hasColorAdjustments", &VolumeProfile::hasColorAdjustments);
-  t.field("colorAdjustments", &VolumeProfile::colorAdjustments);
+  LANTERN_FIELD(hasColorAdjustments);
+  LANTERN_FIELD(colorAdjustments);
 }
 
 LANTERN_REGISTER(PostProcessVolume) {
-  t.field("profile", &PostProcessVolume::profile);
-  t.field("isGlobal", &PostProcessVolume::isGlobal);
-  t.field("weight", &PostProcessVolume::weight);
-  t.field("priority", &PostProcessVolume::priority);
+  LANTERN_FIELD(profile);
+  LANTERN_FIELD(isGlobal);
+  LANTERN_FIELD(weight);
+  LANTERN_FIELD(priority);
 }
 
 float ColorAdjustments::exposure_gain() const { return active ? std::exp2(postExposure) : 1.0f; }

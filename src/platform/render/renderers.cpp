@@ -8,33 +8,33 @@
 namespace lantern {
 
 LANTERN_REGISTER(SpriteRenderer) {
-  t.field("sprite", &SpriteRenderer::sprite);
-  t.field("color", &SpriteRenderer::color);
-  t.field("sortingOrder", &SpriteRenderer::sortingOrder);
-  t.field("sortingLayer", &SpriteRenderer::sortingLayer);
-  t.field("flipX", &SpriteRenderer::flipX);
-  t.field("flipY", &SpriteRenderer::flipY);
-  t.enum_field("maskInteraction", &SpriteRenderer::maskInteraction,
+  LANTERN_FIELD(sprite);
+  LANTERN_FIELD(color);
+  LANTERN_FIELD(sortingOrder);
+  LANTERN_FIELD(sortingLayer);
+  LANTERN_FIELD(flipX);
+  LANTERN_FIELD(flipY);
+  LANTERN_ENUM_FIELD(maskInteraction,
                {"None", "VisibleInsideMask", "VisibleOutsideMask"});
 }
 
 LANTERN_REGISTER(SpriteMask) {
-  t.field("sprite", &SpriteMask::sprite);
-  t.field("alphaCutoff", &SpriteMask::alphaCutoff);
-  t.field("isCustomRange", &SpriteMask::isCustomRange);
-  t.field("frontSortingOrder", &SpriteMask::frontSortingOrder);
-  t.field("backSortingOrder", &SpriteMask::backSortingOrder);
+  LANTERN_FIELD(sprite);
+  LANTERN_FIELD(alphaCutoff);
+  LANTERN_FIELD(isCustomRange);
+  LANTERN_FIELD(frontSortingOrder);
+  LANTERN_FIELD(backSortingOrder);
 }
 
 LANTERN_REGISTER(LineRenderer) {
-  t.field("positions", &LineRenderer::positions);
-  t.field("useWorldSpace", &LineRenderer::useWorldSpace);
-  t.field("loop", &LineRenderer::loop);
-  t.field("startWidth", &LineRenderer::startWidth);
-  t.field("endWidth", &LineRenderer::endWidth);
-  t.field("startColor", &LineRenderer::startColor);
-  t.field("endColor", &LineRenderer::endColor);
-  t.field("sortingOrder", &LineRenderer::sortingOrder);
+  LANTERN_FIELD(positions);
+  LANTERN_FIELD(useWorldSpace);
+  LANTERN_FIELD(loop);
+  LANTERN_FIELD(startWidth);
+  LANTERN_FIELD(endWidth);
+  LANTERN_FIELD(startColor);
+  LANTERN_FIELD(endColor);
+  LANTERN_FIELD(sortingOrder);
 }
 
 Vec2 SpriteRenderer::world_size() const {

@@ -10,17 +10,17 @@
 namespace lantern {
 
 LANTERN_REGISTER(Texture) {
-  t.field("picture", &Texture::picture);
-  t.field("width", &Texture::width);
-  t.field("height", &Texture::height);
+  LANTERN_FIELD(picture);
+  LANTERN_FIELD(width);
+  LANTERN_FIELD(height);
 }
 
 LANTERN_REGISTER(Sprite) {
-  t.field("picture", &Sprite::picture);
-  t.field("pivot", &Sprite::pivot);
-  t.field("pixelsPerUnit", &Sprite::pixelsPerUnit);
-  t.field("rectPosition", &Sprite::rectPosition);
-  t.field("rectSize", &Sprite::rectSize);
+  LANTERN_FIELD(picture);
+  LANTERN_FIELD(pivot);
+  LANTERN_FIELD(pixelsPerUnit);
+  LANTERN_FIELD(rectPosition);
+  LANTERN_FIELD(rectSize);
 }
 
 bool read_picture_size(const std::string& path, int& width, int& height) {

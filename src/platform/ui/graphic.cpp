@@ -12,11 +12,11 @@ LANTERN_REGISTER(Graphic) {
 }
 
 LANTERN_REGISTER(MaterialFloat) {
-  t.field("name", &MaterialFloat::name);
-  t.field("value", &MaterialFloat::value);
+  LANTERN_FIELD(name);
+  LANTERN_FIELD(value);
 }
 
-LANTERN_REGISTER(Material) { t.field("floats", &Material::floats); }
+LANTERN_REGISTER(Material) { LANTERN_FIELD(floats); }
 
 void Material::set_float(std::string_view name, float v) {
   for (auto& f : floats)
@@ -44,7 +44,7 @@ LANTERN_REGISTER(Text) {
   t.field("text", &Text::text_);
   t.field("font", &Text::font_);
   t.field("fontSize", &Text::font_size_);
-  t.op("set_text", &Text::set_text);
+  LANTERN_OP(set_text);
 }
 
 RectTransform* Graphic::rect_transform() const { return game_object()->get_component<RectTransform>(); }

@@ -12,7 +12,7 @@ namespace lantern {
 LANTERN_REGISTER(Selectable) {
   t.field("interactable", &Selectable::interactable_);
   t.field("targetGraphic", &Selectable::target_graphic_);
-  t.op("set_interactable", &Selectable::set_interactable);
+  LANTERN_OP(set_interactable);
   t.op("Select", &Selectable::select);
 }
 
@@ -22,8 +22,8 @@ LANTERN_REGISTER(Button) {
 }
 
 LANTERN_REGISTER(DropdownOption) {
-  t.field("text", &DropdownOption::text);
-  t.field("image", &DropdownOption::image);
+  LANTERN_FIELD(text);
+  LANTERN_FIELD(image);
 }
 
 LANTERN_REGISTER(Dropdown) {
@@ -31,7 +31,7 @@ LANTERN_REGISTER(Dropdown) {
   t.field("value", &Dropdown::value_);
   t.field("onValueChanged", &Dropdown::on_value_changed_);
   t.field("captionText", &Dropdown::caption_text_);
-  t.op("set_value", &Dropdown::set_value);
+  LANTERN_OP(set_value);
   t.op("ClearOptions", &Dropdown::clear_options);
   t.op("RefreshShownValue", &Dropdown::refresh_shown_value);
   t.op("Show", &Dropdown::show);
@@ -44,7 +44,7 @@ LANTERN_REGISTER(InputField) {
   t.field("onValueChanged", &InputField::on_value_changed_);
   t.field("onEndEdit", &InputField::on_end_edit_);
   t.field("textComponent", &InputField::text_component_);
-  t.op("set_text", &InputField::set_text);
+  LANTERN_OP(set_text);
 }
 
 // ---- Selectable -----------------------------------------------------------------
