@@ -11,7 +11,7 @@
 
 #include "platform/store/files.h"
 #include "platform/store/log.h"
-#include "progress/save_manager.h"
+#include "saves/save_manager.h"
 
 using namespace lantern;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "progress/save_data.h"
-#include "progress/save_stream.h"
+#include "saves/save_data.h"
+#include "saves/save_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lantern;

@@ -30,4 +30,4 @@ build_and_run() {
   grep -E 'stat::number_of_executed_units|Done' "$out/$name.log" | tail -2
 }
 
-build_and_run save_fuzz "$root/src/progress/save_stream.cpp" "$root/src/progress/save_data.cpp"
+build_and_run save_fuzz "$root/src/saves/save_stream.cpp" "$root/src/saves/save_data.cpp"

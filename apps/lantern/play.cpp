@@ -6,7 +6,6 @@
 #include "commands.h"
 #include "core/core_links.h"
 #include "core/game_progress_manager.h"
-#include "progress/save_manager.h"
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/camera.h"
 #include "platform/ui/input.h"
 #include "platform/ui/input_script.h"
+#include "saves/save_manager.h"
 
 namespace lantern::cli {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "commands.h"
 #include "platform/store/files.h"
-#include "progress/save_json.h"
-#include "progress/save_manager.h"
-#include "progress/save_stream.h"
+#include "saves/save_json.h"
+#include "saves/save_manager.h"
+#include "saves/save_stream.h"
 
 namespace lantern::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
-#include "progress/save_manager.h"
+#include "saves/save_manager.h"
 
 namespace lantern {
 

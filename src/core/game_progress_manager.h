@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
-#include "progress/save_data.h"
+#include "saves/save_data.h"
 
 namespace lantern {
 

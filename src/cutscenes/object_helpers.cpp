@@ -2,9 +2,9 @@
 
 #include "platform/audio/sound_source.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
 #include "platform/render/renderers.h"
-#include "platform/render/screen.h"
 #include "platform/store/log.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/graphic.h"

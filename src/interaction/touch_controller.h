@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interaction/links.h"
+#include "inventory/item_drag.h"
 #include "navigation/point_system.h"
 #include "platform/engine/component.h"
 #include "platform/physics/physics_world.h"
@@ -20,8 +21,8 @@ class InventoryState;
 class Item;
 class UIItem;
 
-class TouchController : public Component, public PointerRouting {
-  LANTERN_TYPE(TouchController, Component)
+class TouchController : public ItemDrag, public PointerRouting {
+  LANTERN_TYPE(TouchController, ItemDrag)
 
  public:
   using PathPtr = CharacterMovementLink::PathPtr;
@@ -31,10 +32,10 @@ class TouchController : public Component, public PointerRouting {
   void on_disable() override;
 
   // The icon being dragged, or null.
-  UIItem* GetDraggingItem() const { return DraggingItem.get(); }
+  UIItem* GetDraggingItem() const override { return DraggingItem.get(); }
   // Registers the icon whose press starts a drag. An icon still registered
   // from a drag no release ended is shown again first.
-  void SetDraggingItem(UIItem* icon);
+  void SetDraggingItem(UIItem* icon) override;
   std::shared_ptr<Item> DraggedItem() const;
   void StopDraggingItem();
   bool IsDraggingItem() const { return DraggingItem.get() != nullptr; }

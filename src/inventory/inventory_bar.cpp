@@ -2,14 +2,13 @@
 
 #include "core/core_links.h"
 #include "core/game_progress_manager.h"
-#include "interaction/links.h"
-#include "interaction/touch_controller.h"
 #include "navigation/animation_controller.h"
 #include "inventory/item_container.h"
+#include "inventory/item_drag.h"
 #include "inventory/item_popup.h"
 #include "platform/anim/state_machine.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
-#include "platform/render/screen.h"
 #include "platform/store/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -17,6 +16,8 @@
 #include "platform/ui/layout_element.h"
 
 namespace lantern {
+
+LANTERN_REGISTER(ItemDrag) {}
 
 LANTERN_REGISTER(UIItem) {
   LANTERN_FIELD(_Item);
@@ -70,7 +71,7 @@ Image* UIItem::GetImage() {
   return _Image.get();
 }
 
-void UIItem::Init(std::shared_ptr<Item> newItem, TouchController* touchController) {
+void UIItem::Init(std::shared_ptr<Item> newItem, ItemDrag* touchController) {
   _Item = std::move(newItem);
   _TouchController.reset(touchController);
   if (!_Item) return;
@@ -89,7 +90,7 @@ void UIItem::Appear() {
 
 void UIItem::on_pointer_down(PointerEventData& e) {
   GameProgressManager* gpm = GameProgressManager::Manager();
-  TouchController* tc = _TouchController.get();
+  ItemDrag* tc = _TouchController.get();
   if ((gpm && gpm->IsTimeLine) || e.button != 0 || !tc || !tc->enabled()) return;
   Hide();
   tc->SetDraggingItem(this);
@@ -104,7 +105,7 @@ void UIItem::on_pointer_click(PointerEventData& e) {
   if (now - lastTimeClick < 0.75f && popup) popup->ShowItemInfo(_Item);
   lastTimeClick = now;
   if (e.button != 0 || !_Item) return;
-  TouchController* tc = _TouchController.get();
+  ItemDrag* tc = _TouchController.get();
   const bool routing = tc && tc->enabled();
   if (routing && _Item->_AnimationInfo)
     if (auto* anim = world().find_object_of_type<AnimationController>()) {
@@ -117,7 +118,7 @@ void UIItem::on_pointer_click(PointerEventData& e) {
 // ---- InventoryChecker ----
 
 void InventoryChecker::start() {
-  if (!_TouchController) _TouchController.reset(world().find_object_of_type<TouchController>());
+  if (!_TouchController) _TouchController.reset(world().find_object_of_type<ItemDrag>());
   start_routine(WaitForInventory());
 }
 

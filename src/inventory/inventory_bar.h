@@ -14,7 +14,7 @@ namespace lantern {
 class Image;
 class PlayerInventory;
 class StateMachine;
-class TouchController;
+class ItemDrag;
 
 class UIItem : public Component, public IPointerDownHandler, public IPointerClickHandler {
   LANTERN_TYPE(UIItem, Component)
@@ -22,7 +22,7 @@ class UIItem : public Component, public IPointerDownHandler, public IPointerClic
  public:
   const std::shared_ptr<Item>& GetItem() const { return _Item; }
   Image* GetImage();
-  void Init(std::shared_ptr<Item> newItem, TouchController* touchController);
+  void Init(std::shared_ptr<Item> newItem, ItemDrag* touchController);
   void Hide();    // transparent: the drag image carries the item meanwhile
   void Appear();
 
@@ -31,7 +31,7 @@ class UIItem : public Component, public IPointerDownHandler, public IPointerClic
 
   std::shared_ptr<Item> _Item;
   Handle<Image> _Image;
-  Handle<TouchController> _TouchController;
+  Handle<ItemDrag> _TouchController;
   float lastTimeClick = 0;
 };
 
@@ -54,7 +54,7 @@ class InventoryChecker : public Component {
 
   Handle<GameObject> _OriginChild;
   std::vector<Handle<UIItem>> _Childs;
-  Handle<TouchController> _TouchController;
+  Handle<ItemDrag> _TouchController;
   Handle<PlayerInventory> _PlayerItems;
   Handle<GameObject> _ItemShowerNewTemplate;
 

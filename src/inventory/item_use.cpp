@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "interaction/touch_controller.h"
 #include "inventory/inventory_bar.h"
 #include "inventory/item_container.h"
+#include "inventory/item_drag.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/ui/event_system.h"
@@ -37,13 +37,13 @@ LANTERN_REGISTER(NoReactionItem) {}
 
 void ItemComparer::start() {
   if (!_PlayerInventory) _PlayerInventory.reset(world().find_object_of_type<PlayerInventory>());
-  if (!_TouchController) _TouchController.reset(world().find_object_of_type<TouchController>());
+  if (!_TouchController) _TouchController.reset(world().find_object_of_type<ItemDrag>());
   if (!_InventoryChecker) _InventoryChecker.reset(world().find_object_of_type<InventoryChecker>());
 }
 
 void ItemComparer::update() {
   Input& in = Input::of(world());
-  TouchController* tc = _TouchController.get();
+  ItemDrag* tc = _TouchController.get();
   if (in.button_down(0) && tc && tc->GetDraggingItem()) {
     log::info("SET START COMPARE");
     _draggingItem.reset(tc->GetDraggingItem());

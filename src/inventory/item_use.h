@@ -11,8 +11,8 @@ namespace lantern {
 
 class InventoryChecker;
 class ItemContainer;
+class ItemDrag;
 class PlayerInventory;
-class TouchController;
 class UIItem;
 
 // Combines the dragged item with the icon it is dropped on.
@@ -27,7 +27,7 @@ class ItemComparer : public Component {
   void update() override;
 
   Handle<PlayerInventory> _PlayerInventory;
-  Handle<TouchController> _TouchController;
+  Handle<ItemDrag> _TouchController;
   Handle<InventoryChecker> _InventoryChecker;
 
  private:

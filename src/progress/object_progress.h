@@ -7,7 +7,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
-#include "progress/save_data.h"
+#include "saves/save_data.h"
 
 namespace lantern {
 

@@ -6,7 +6,7 @@
 #include "platform/anim/animation_set.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/component.h"
-#include "progress/save_data.h"
+#include "saves/save_data.h"
 
 namespace lantern {
 

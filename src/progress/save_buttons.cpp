@@ -8,8 +8,8 @@
 #include "platform/store/settings.h"
 #include "platform/ui/selectable.h"
 #include "progress/progress_links.h"
-#include "progress/save_manager.h"
 #include "progress/slot_support.h"
+#include "saves/save_manager.h"
 
 namespace lantern {
 

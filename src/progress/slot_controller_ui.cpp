@@ -10,8 +10,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "progress/progress_links.h"
-#include "progress/save_manager.h"
 #include "progress/slot_support.h"
+#include "saves/save_manager.h"
 
 namespace lantern {
 

@@ -15,7 +15,7 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
-#include "progress/save_manager.h"
+#include "saves/save_manager.h"
 
 using namespace lantern;
 namespace fs = std::filesystem;

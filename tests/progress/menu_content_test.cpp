@@ -6,7 +6,7 @@
 #include "platform/content/content.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#include "progress/save_manager.h"
+#include "saves/save_manager.h"
 #include "slots_fixture.h"
 
 using namespace lantern;

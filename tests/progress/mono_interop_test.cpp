@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/store/files.h"
-#include "progress/save_json.h"
-#include "progress/save_manager.h"
+#include "saves/save_json.h"
+#include "saves/save_manager.h"
 
 using namespace lantern;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include "progress/object_progress.h"
 #include "progress/player_progress_manager.h"
 #include "progress_fixture.h"
-#include "progress/save_manager.h"
+#include "saves/save_manager.h"
 
 using namespace lantern;
 using namespace lantern::testing;

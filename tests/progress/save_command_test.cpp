@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/store/files.h"
-#include "progress/save_stream.h"
+#include "saves/save_stream.h"
 
 namespace fs = std::filesystem;
 

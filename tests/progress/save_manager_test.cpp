@@ -8,8 +8,8 @@
 
 #include "platform/store/files.h"
 #include "platform/store/log.h"
-#include "progress/save_json.h"
-#include "progress/save_manager.h"
+#include "saves/save_json.h"
+#include "saves/save_manager.h"
 
 using namespace lantern;
 namespace fs = std::filesystem;

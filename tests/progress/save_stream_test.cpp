@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "progress/save_data.h"
-#include "progress/save_stream.h"
+#include "saves/save_data.h"
+#include "saves/save_stream.h"
 
 using namespace lantern;
 

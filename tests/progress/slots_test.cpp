@@ -8,9 +8,9 @@
 #include "platform/ui/selectable.h"
 #include "progress/new_game.h"
 #include "progress/save_buttons.h"
-#include "progress/save_manager.h"
 #include "progress/slot_controller_ui.h"
 #include "progress/slot_support.h"
+#include "saves/save_manager.h"
 #include "slots_fixture.h"
 
 using namespace lantern;

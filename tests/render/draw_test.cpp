@@ -11,11 +11,11 @@
 
 #include "../content/content_fixture.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/post_process.h"
 #include "platform/render/renderers.h"
-#include "platform/render/screen.h"
 #include "platform/render/sprite.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/ui/camera.h"

@@ -6,13 +6,13 @@
 #include "../anim/log_capture.h"
 #include "../content/content_fixture.h"
 #include "platform/content/content.h"
+#include "platform/engine/screen.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/engine/world.h"
 #include "platform/render/cursor.h"
 #include "platform/render/post_process.h"
 #include "platform/render/renderers.h"
-#include "platform/render/screen.h"
 
 using namespace lantern;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
-#include "platform/render/screen.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/input.h"
 

@@ -3,12 +3,12 @@
 
 #include "../content/content_fixture.h"
 #include "platform/content/content.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/distance_joint2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody2d.h"
-#include "platform/render/screen.h"
 #include "platform/store/log.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"

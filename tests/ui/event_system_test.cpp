@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
-#include "platform/render/screen.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"

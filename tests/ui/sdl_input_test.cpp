@@ -2,8 +2,8 @@
 // scaling from window points, key names, and touch kept apart from the mouse.
 #include <gtest/gtest.h>
 
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
-#include "platform/render/screen.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/ui/input.h"
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
-#include "platform/render/screen.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input.h"

@@ -8,8 +8,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 #include "platform/render/cursor.h"
-#include "platform/render/screen.h"
 #include "platform/render/sprite.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"

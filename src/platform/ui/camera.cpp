@@ -1,8 +1,8 @@
 #include "platform/ui/camera.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/world.h"
-#include "platform/render/screen.h"
 #include "platform/ui/event_system.h"
 
 namespace lantern {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/game_object.h"
-#include "platform/render/screen.h"
+#include "platform/engine/screen.h"
 #include "platform/ui/event_system.h"
 
 namespace lantern {

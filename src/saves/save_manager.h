@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "progress/save_data.h"
-#include "progress/save_stream.h"
+#include "saves/save_data.h"
+#include "saves/save_stream.h"
 
 namespace lantern {
 

@@ -1,4 +1,4 @@
-#include "progress/save_json.h"
+#include "saves/save_json.h"
 
 #include <limits>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "progress/save_data.h"
+#include "saves/save_data.h"
 
 namespace lantern::save_json {
 

@@ -1,4 +1,4 @@
-#include "progress/save_manager.h"
+#include "saves/save_manager.h"
 
 #include "platform/store/files.h"
 #include "platform/store/log.h"

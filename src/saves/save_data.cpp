@@ -1,4 +1,4 @@
-#include "progress/save_data.h"
+#include "saves/save_data.h"
 
 #include <algorithm>
 

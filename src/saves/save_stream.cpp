@@ -1,4 +1,4 @@
-#include "progress/save_stream.h"
+#include "saves/save_stream.h"
 
 #include <cstdint>
 #include <cstring>
