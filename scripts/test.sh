@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the whole suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs it, then runs every benchmark briefly.
+# UndefinedBehaviorSanitizer, checks its includes against the library graph,
+# runs every benchmark briefly, then the tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" Debug
+echo "== include graph"
+python3 "$root/scripts/check_includes.py" "$root/build/debug/lantern_graph.txt" "$root"
 "$root/scripts/build.sh" Release
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
