@@ -38,7 +38,7 @@ class MonoPeer : public ::testing::Test {
     // The helper's assembly carries the library name our files give.
     std::string lib = SaveManager::library_name();
     exe_ = dir_ / (lib.substr(0, lib.find(',')) + ".exe");
-    const auto out = run("mcs -out:" + exe_.string() + " " + LANTERN_SOURCE_DIR "/tests/progress/interop/SaveInterop.cs", &st);
+    const auto out = run("mcs -out:" + exe_.string() + " " + LANTERN_SOURCE_DIR "/tests/saves/interop/SaveInterop.cs", &st);
     if (st != 0) error_ = "mcs failed: " + out;
     else if (run("mono " + exe_.string() + " write " + dir_.string(), &st); st != 0) error_ = "the helper failed to write";
   }
