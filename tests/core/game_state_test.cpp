@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "contracts/chat.h"
+#include "contracts/registration.h"
+#include "contracts/scene_switching.h"
+#include "contracts/shell.h"
 #include "core/check_old_version.h"
-#include "core/core_links.h"
 #include "core/courutines_invoke.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
@@ -51,19 +54,18 @@ class GameState : public ::testing::Test {
     fs::remove_all(dir_);
     files::set_data_folder(dir_);
     Settings::reset_global(dir_ / "settings.json");
-    core_links().scenes = &scenes_;
-    core_links().registration = &registration_;
     log::set_console(false);
     listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
       lines_.push_back(std::string(to_string(t)) + ": " + text);
     });
     world_ = std::make_unique<World>();
+    scenes_token_ = world_->provide<SceneSwitching>(&scenes_);
+    registration_token_ = world_->provide<RegistrationSource>(&registration_);
     first_ = &world_->create_scene("First", 0);
     world_->set_active_scene(*first_);
   }
   void TearDown() override {
     world_.reset();
-    reset_core_links();
     log::remove_listener(listener_);
     log::set_console(true);
     fs::remove_all(dir_);
@@ -82,6 +84,7 @@ class GameState : public ::testing::Test {
   fs::path dir_;
   FakeScenes scenes_;
   FakeRegistration registration_;
+  ServiceToken scenes_token_, registration_token_;
   int listener_ = 0;
   std::vector<std::string> lines_;
   std::unique_ptr<World> world_;
@@ -310,8 +313,8 @@ TEST_F(GameState, ExitLinksAndChat) {
     int sent = 0;
     void SendId() override { ++sent; }
   } chat;
-  core_links().shell = &shell;
-  core_links().chat = &chat;
+  ServiceToken shell_token = world_->provide<SystemShell>(&shell);
+  ServiceToken chat_token = world_->provide<ChatNotifications>(&chat);
   c->OnExit();
   c->OpenWebSite();
   c->OnSendId();

@@ -11,8 +11,6 @@
 using namespace lantern;
 using namespace lantern::testing;
 
-LANTERN_REGISTER(FakeRouting) {}
-
 namespace {
 
 std::shared_ptr<TimelineStart> start_of(const std::string& name, std::vector<std::shared_ptr<Timeline>> clips, bool loop = false) {
@@ -28,7 +26,7 @@ class Queue : public CutsceneFixture {
   struct Level {
     TimelineManager* manager = nullptr;
     TimelinePlayer* player = nullptr;
-    FakeRouting* routing = nullptr;
+    TouchController* routing = nullptr;
     // When the character's placement began (it raises its "before" event).
     struct Placement {
       int count = 0;
@@ -43,7 +41,7 @@ class Queue : public CutsceneFixture {
               std::function<void(TimelineIniter&)> more = {}) {
     Level l;
     world->begin_construction();
-    l.routing = world->create_object("Touch", scene)->add_component<FakeRouting>();
+    l.routing = world->create_object("Touch", scene)->add_component<TouchController>();
     GameObject* player = world->create_object("Player", scene);
     player->add_component<CharacterMovement>();
     player->add_component<CharacterIniter>();
@@ -268,7 +266,7 @@ TEST_F(Queue, PauseFreezesTheQueue) {
 
 TEST_F(Queue, ManagerWithoutIniterWaitsForSetIniter) {
   world->begin_construction();
-  world->create_object("Touch", scene)->add_component<FakeRouting>();
+  world->create_object("Touch", scene)->add_component<TouchController>();
   GameObject* o = world->create_object("Timeline", scene);
   o->add_component<TimelinePlayer>();
   auto* manager = o->add_component<TimelineManager>();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
@@ -67,9 +67,9 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     return std::find(lines.begin() + static_cast<long>(from), lines.end(), line) != lines.end();
   };
   Arrivals arrivals;
-  core_links().scenes = &arrivals;
   {
     World world;
+    ServiceToken arriving = world.provide<SceneSwitching>(&arrivals);
     std::string why;
     auto content = Content::open(LANTERN_SOURCE_DIR "/content/demo", &why);
     ASSERT_TRUE(content) << why;
@@ -104,7 +104,6 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     EXPECT_FALSE(since(third, "Demo: the lamp is lit again"));
     Content::set_current(nullptr);
   }
-  reset_core_links();
   EventInstance::reset_registry();
   log::remove_listener(id);
   log::set_console(true);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "navigation/animation_controller.h"
 #include "navigation/character_helpers.h"
@@ -33,11 +33,6 @@ class UseProbe : public lantern::Component, public lantern::InteractTarget {
   void Interact() override { ++uses; }
   lantern::Handle<lantern::MapPoint> point;
   int uses = 0;
-};
-
-// Stands in for the scene's pointer routing.
-class RoutingProbe : public lantern::Component, public lantern::PointerRouting {
-  LANTERN_TYPE(RoutingProbe, lantern::Component)
 };
 
 // Scene switching as a test wants it.
@@ -104,7 +99,7 @@ class CharacterTest : public ::testing::Test {
     dir_ = ::mkdtemp(tmpl);
     lantern::files::set_data_folder(dir_);
     lantern::Settings::reset_global(dir_ / "settings.json");
-    lantern::core_links().scenes = &scenes;
+    scenes_token = w.provide<lantern::SceneSwitching>(&scenes);
     w.time().set_fixed_delta_time(0.02f);
     progress = w.create_object("GameProgressManager")->add_component<lantern::GameProgressManager>();
     lantern::GameProgressManager::_Manager.reset(progress);
@@ -123,7 +118,6 @@ class CharacterTest : public ::testing::Test {
   ~CharacterTest() override {
     lantern::log::remove_listener(listener_);
     lantern::log::set_console(true);
-    lantern::reset_core_links();
     lantern::CharacterIniter::set_resource_loader(nullptr);
     std::filesystem::remove_all(dir_);
   }
@@ -163,6 +157,7 @@ class CharacterTest : public ::testing::Test {
 
   lantern::World w;
   ScenesProbe scenes;
+  lantern::ServiceToken scenes_token;
   lantern::GameProgressManager* progress = nullptr;
   lantern::GameObject* graph = nullptr;
   lantern::PointSystem* sys = nullptr;

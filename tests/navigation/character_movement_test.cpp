@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "character_fixture.h"
+#include "interaction/touch_controller.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 
@@ -12,7 +13,6 @@ using navtest::CharacterTest;
 
 namespace navtest {
 LANTERN_REGISTER(UseProbe) {}
-LANTERN_REGISTER(RoutingProbe) {}
 }  // namespace navtest
 
 class Walk : public CharacterTest {
@@ -328,8 +328,8 @@ TEST_F(Interact, GatesOfCutScenesBlockedInventoryAndTeleporting) {
 }
 
 TEST_F(Interact, PointerRoutingComesBackWhenNoUseFollows) {
-  auto* routing = w.create_object("Touch")->add_component<navtest::RoutingProbe>();
-  move->TouchController.reset(routing);
+  // The scene's pointer routing, found through the world's services.
+  auto* routing = w.create_object("Touch")->add_component<lantern::TouchController>();
 
   // Refused (blocked inventory, not on the point): routing back at once.
   progress->IsBlockInventar = true;

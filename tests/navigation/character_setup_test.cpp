@@ -244,7 +244,7 @@ TEST_F(Setup, TheSceneSwitchersPreviousSceneChoosesTheEntry) {
   move->StartInitPlayer();
   EXPECT_EQ(move->CurrentPoint(), c);
   switcher->LastScene = 0;
-  initer->Init(previous_scene_id());
+  initer->Init(previous_scene_id(w));
   EXPECT_EQ(initer->Start()->StartPoint.get(), a);
   w.destroy(switcher->game_object());
   w.step();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/anim/timeline.h"
@@ -46,7 +46,6 @@ class GameWorld : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     files::set_data_folder(dir_);
     Settings::reset_global(dir_ / "settings.json");
-    core_links().scenes = &scenes;
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
     EventInstance::reset_registry();
@@ -59,6 +58,7 @@ class GameWorld : public ::testing::Test {
       return folder == "Events" ? channels_ : std::vector<std::shared_ptr<Asset>>{};
     });
     world = std::make_unique<World>(std::make_unique<SimulatedClock>(frame_seconds()));
+    scenes_token = world->provide<SceneSwitching>(&scenes);
     scene = &world->create_scene("Level", 5);
     world->set_active_scene(*scene);
     GameObject* core = world->create_object("Core", &world->persistent_scene());
@@ -72,7 +72,6 @@ class GameWorld : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    reset_core_links();
     EventInstance::set_folder_loader(nullptr);
     EventInstance::reset_registry();
     EventStatic::changeState.clear();
@@ -90,6 +89,7 @@ class GameWorld : public ::testing::Test {
   void forget_autosave() { std::filesystem::remove(dir_ / "AutoSave.save"); }
 
   FakeScenes scenes;
+  ServiceToken scenes_token;
   std::unique_ptr<World> world;
   Scene* scene = nullptr;
   GameProgressManager* game = nullptr;
