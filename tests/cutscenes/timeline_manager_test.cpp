@@ -46,7 +46,7 @@ class Queue : public CutsceneFixture {
     player->add_component<CharacterMovement>();
     player->add_component<CharacterIniter>();
     auto* events = player->add_component<CharacterEventInit>();
-    events->_Scenes = {scenes.last};
+    events->_Scenes = {scenes->LastScene};
     events->_PlayerEventsBefore.resize(1);
     events->_PlayerEventsBefore[0].add_listener([placement = l.character, this] {
       ++placement->count;
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Entry, ::testing::Values(std::pair{10.0f, 9.35
 
 TEST_P(Entry, InputReturnsAfterTheEntryCutSceneChosenByThePreviousScene) {
   const auto [length, cleared] = GetParam();
-  scenes.last = 7;
+  scenes->LastScene = 7;
   game->IsTimeLine = true;
   Level l = level(start_of("Default", {clip("Wrong", 1)}), false, [&](TimelineIniter& i) {
     i._Scenes = {4, 7};

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "contracts/scene_switching.h"
 #include "interaction/pointer_receivers.h"
 #include "inventory/item_popup.h"
 #include "inventory/item_use.h"
@@ -14,6 +13,7 @@
 #include "platform/content/content.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "scenes/scene_manipulator.h"
 
 using namespace lantern;
 using routing::Level;
@@ -67,10 +67,6 @@ struct ItemFolder {
     Content::set_current(nullptr);
     std::filesystem::remove_all(root);
   }
-};
-
-struct SceneOne : SceneSwitching {
-  std::optional<int> current_scene_id() const override { return 1; }
 };
 
 }  // namespace
@@ -194,8 +190,8 @@ TEST_F(Inventory, DoubleAndSecondaryClicksOpenThePopUpAndBlinkIt) {
 }
 
 TEST_F(Inventory, InSceneOneANewItemOpensThePopUpExceptTheFlag) {
-  SceneOne one;
-  ServiceToken in_scene_one = w.provide<SceneSwitching>(&one);
+  auto* scenes = w.create_object("Scenes")->add_component<SceneManipulator>();
+  scenes->_CurrentScene = 1;
   GameObject* popupObj = w.create_object("PopUp");
   auto* popup = popupObj->add_component<ItemInfoInstance>();
   GameObject* shower = w.create_object("ShowerTemplate", canvas);
@@ -219,7 +215,7 @@ TEST_F(Inventory, InSceneOneANewItemOpensThePopUpExceptTheFlag) {
   inventory->UpdateInventory();
   EXPECT_TRUE(popup->IsOpen());
   EXPECT_FALSE(icon_of(lamp)->GetImage()->enabled()) << "hidden while presented";
-  in_scene_one.reset();
+  scenes->_CurrentScene = 2;
 
   auto presenters = w.find_objects_of_type<NewItemShower>();
   ASSERT_EQ(presenters.size(), 2u);  // the template itself is inactive
