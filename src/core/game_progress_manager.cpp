@@ -142,8 +142,8 @@ void GameProgressManager::AutoSave() {
 void GameProgressManager::ImmidatlyAutoSave() {
   write_autosave();
   const auto& record = ProgressData();
-  log::info("SAVE! Level: {0} Last Point: {1}", world().get<SceneSwitching>().current_scene_id().value_or(record->LastScene),
-            PlayerData().LastPoint.value_or(""));
+  const int level = world().get<SceneSwitching>().current_scene_id().value_or(record->LastScene);
+  log::info("SAVE! Level: {0} Last Point: {1}", level, PlayerData().LastPoint.value_or(""));
 }
 
 }  // namespace lantern

@@ -35,6 +35,7 @@ class TouchController : public Component, public PointerRouting {
   void start() override;
   void update() override;
   void on_disable() override;
+  void on_destroy() override { routing_token_.reset(); }
 
   // The icon being dragged, or null.
   UIItem* GetDraggingItem() const;

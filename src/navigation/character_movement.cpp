@@ -523,7 +523,8 @@ Routine CharacterMovement::Placement() {
     }
     if (!found) {
       GameProgressManager* m = Progress();
-      const int level = world().get<SceneSwitching>().current_scene_id().value_or(m ? m->ProgressData()->LastScene : -1);
+      const int fallback = m ? m->ProgressData()->LastScene : -1;
+      const int level = world().get<SceneSwitching>().current_scene_id().value_or(fallback);
       log::error("Init Charackter. Set Point Error: {0}. Level: {1}.", point ? point->point_name() : "null", level);
     }
   }

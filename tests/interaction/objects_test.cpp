@@ -395,7 +395,8 @@ TEST_F(Objects, UsingAnObjectReportsItRaisesItsEventAndQueuesItsCutScene) {
   door->_TimelineAsset = std::make_shared<Timeline>();
   door->_TimelineAsset->duration = 5;
   std::vector<std::string> order;
-  door->_InteractEvent.add_listener([&] { order.push_back("event, " + std::to_string(queue->_ClipQueue.size()) + " queued"); });
+  door->_InteractEvent.add_listener(
+      [&] { order.push_back("event, " + std::to_string(queue->_ClipQueue.size()) + " queued"); });
   w.step();
   tap(screen_of(Vec3{0, 0, 0}));
   ASSERT_EQ(queue->_ClipQueue.size(), 1u);

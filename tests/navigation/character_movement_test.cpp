@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "character_fixture.h"
+#include "contracts/key_wallet.h"
 #include "interaction/touch_controller.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
@@ -272,6 +273,30 @@ TEST_F(Interact, UsesTheObjectOnArrivalOnly) {
   // Standing still on its point: at once.
   move->MoveAndInteract(to(c), door);
   EXPECT_EQ(door->uses, 2);
+}
+
+TEST_F(Interact, AnObjectTapRemindsOfTheAdvertisementDebtWhileAdsAreOn) {
+  // The key wallet is built later: a double answers for it.
+  struct Wallet : KeyWallet {
+    int balance = 0;
+    int reminders = 0;
+    int Count() const override { return balance; }
+    void RaiseDebt() override { ++reminders; }
+  } wallet;
+  ServiceToken token = w.provide<KeyWallet>(&wallet);
+  struct Case {
+    bool ads;
+    int balance;
+    int reminders;
+  };
+  for (const Case& k : {Case{true, -1, 1}, Case{true, 0, 0}, Case{false, -3, 0}}) {
+    wallet.reminders = 0;
+    wallet.balance = k.balance;
+    progress->IsAds = k.ads;
+    move->MoveAndInteract(to(c), door);
+    move->Stop();
+    EXPECT_EQ(wallet.reminders, k.reminders) << "ads " << k.ads << ", balance " << k.balance;
+  }
 }
 
 TEST_F(Interact, AWalkThatEndsShortUsesNothing) {
