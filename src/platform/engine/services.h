@@ -59,7 +59,9 @@ class MemberToken : public ServiceToken {
  public:
   MemberToken() = default;
   MemberToken(const MemberToken&) : ServiceToken() {}
+  MemberToken(MemberToken&&) noexcept = default;
   MemberToken& operator=(const MemberToken&) = delete;
+  MemberToken& operator=(MemberToken&&) noexcept = default;
   MemberToken& operator=(ServiceToken&& t) noexcept {
     ServiceToken::operator=(std::move(t));
     return *this;
