@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands.h"
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
 #include "platform/engine/random.h"
@@ -31,7 +31,7 @@ int fail_usage(const char* what, const std::string& value) {
 // where the autosave is, so a walkthrough's outcome reads at a glance.
 void print_summary(World& world) {
   const Scene* scene = world.active_scene();
-  const int id = core_links().scenes->current_scene_id().value_or(-1);
+  const int id = world.get<SceneSwitching>().current_scene_id().value_or(-1);
   std::string states;
   if (GameProgressManager* game = GameProgressManager::Manager()) {
     if (const auto& record = game->ProgressData(); record && record->ScenesProgress)

@@ -1,6 +1,6 @@
 #include "core/game_progress_manager.h"
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/designer_flag.h"
 #include "core/main_game_controller.h"
 #include "platform/engine/world.h"
@@ -106,7 +106,7 @@ void GameProgressManager::LoadFile(int) {
 bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData> progressData) {
   if (!progressData) return false;
   auto previous = std::exchange(ProgressData_, std::move(progressData));
-  if (!core_links().scenes->LoadFromSave(ProgressData_->LastScene)) {
+  if (!world().get<SceneSwitching>().LoadFromSave(ProgressData_->LastScene)) {
     ProgressData_ = std::move(previous);
     log::warning("Load Level: the scene switch was refused; the game goes on unchanged");
     return false;
@@ -117,7 +117,7 @@ bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData>
 
 bool GameProgressManager::write_autosave() {
   const auto& record = ProgressData();
-  if (auto scene = core_links().scenes->current_scene_id()) record->LastScene = *scene;
+  if (auto scene = world().get<SceneSwitching>().current_scene_id()) record->LastScene = *scene;
   std::string error;
   if (!SaveManager::Save(*record, autosavefilename, &error)) {
     // The resume point keeps naming the last file that was written whole.
@@ -142,8 +142,8 @@ void GameProgressManager::AutoSave() {
 void GameProgressManager::ImmidatlyAutoSave() {
   write_autosave();
   const auto& record = ProgressData();
-  log::info("SAVE! Level: {0} Last Point: {1}", core_links().scenes->current_scene_id().value_or(record->LastScene),
-            PlayerData().LastPoint.value_or(""));
+  const int level = world().get<SceneSwitching>().current_scene_id().value_or(record->LastScene);
+  log::info("SAVE! Level: {0} Last Point: {1}", level, PlayerData().LastPoint.value_or(""));
 }
 
 }  // namespace lantern

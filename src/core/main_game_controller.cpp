@@ -1,6 +1,9 @@
 #include "core/main_game_controller.h"
 
-#include "core/core_links.h"
+#include "contracts/chat.h"
+#include "contracts/registration.h"
+#include "contracts/scene_switching.h"
+#include "contracts/shell.h"
 #include "core/designer_flag.h"
 #include "core/game_progress_manager.h"
 #include "platform/engine/world.h"
@@ -96,7 +99,7 @@ Routine MainGameController::load_user_data() {
   log::info("> LoadUserData...");
   copy_versions();
   static const GameSettingsSO no_settings;
-  auto call = core_links().registration->GetRegistrationData(gameSettingSO ? *gameSettingSO : no_settings);
+  auto call = world().get<RegistrationSource>().GetRegistrationData(gameSettingSO ? *gameSettingSO : no_settings);
   const std::optional<std::optional<RegistrationData>> answer = co_await call;
   if (!answer) {
     // Without this the first scene could wait for a start-up event forever.
@@ -130,7 +133,7 @@ Routine MainGameController::load_user_data() {
 
 void MainGameController::OnExit() {
   log::info("On EXit in MAIN GAME CONTROLLER");
-  core_links().scenes->start_exit();
+  world().get<SceneSwitching>().start_exit();
 }
 
 void MainGameController::open_link(std::string GameSettingsSO::*link, const char* what) {
@@ -138,7 +141,7 @@ void MainGameController::open_link(std::string GameSettingsSO::*link, const char
     log::warning("MainGameController: no game settings, so no {0} link", what);
     return;
   }
-  core_links().shell->open_url(gameSettingSO.get()->*link);
+  world().get<SystemShell>().open_url(gameSettingSO.get()->*link);
 }
 
 void MainGameController::OpenWebSite() { open_link(&GameSettingsSO::WebSiteGame, "web site"); }
@@ -146,6 +149,6 @@ void MainGameController::OpenSteamLink() { open_link(&GameSettingsSO::SteamStore
 void MainGameController::OpenAndroidLink() { open_link(&GameSettingsSO::AndroidPlayMarket, "Android store"); }
 void MainGameController::OpenIosLink() { open_link(&GameSettingsSO::IosAppStore, "iOS store"); }
 
-void MainGameController::OnSendId() { core_links().chat->SendId(); }
+void MainGameController::OnSendId() { world().get<ChatNotifications>().SendId(); }
 
 }  // namespace lantern

@@ -6,6 +6,7 @@
 #include "navigation/map_point.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
+#include "platform/engine/world.h"
 
 namespace lantern {
 

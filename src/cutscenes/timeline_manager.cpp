@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
-#include "navigation/character_links.h"
+#include "interaction/touch_controller.h"
 #include "navigation/character_movement.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
@@ -219,7 +219,7 @@ void TimelineManager::awake() {
 }
 
 void TimelineManager::Initialise() {
-  _TouchCotroller.reset(dynamic_cast<Component*>(find_link<PointerRouting>(world(), true)));
+  _TouchCotroller.reset(world().find_object_of_type<TouchController>(true));
   if (!_Director) _Director.reset(game_object()->get_component<TimelinePlayer>());
   if (TimelinePlayer* player = _Director.get(); player && stopped_listener_ == 0)
     stopped_listener_ = player->stopped.add_listener([this] { stopped_frame_ = world().time().frame_count(); });
@@ -228,7 +228,7 @@ void TimelineManager::Initialise() {
 }
 
 Routine TimelineManager::entry() {
-  const int previous = core_links().scenes->last_scene_id();
+  const int previous = world().get<SceneSwitching>().last_scene_id();
   std::shared_ptr<TimelineStart> start = _Initer ? _Initer->GetStart(previous) : nullptr;
   GameProgressManager* game = GameProgressManager::Manager();
   if (start && start->name() != "Empty") {

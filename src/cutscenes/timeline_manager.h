@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "contracts/timeline_queue.h"
 #include "platform/anim/timeline.h"
 #include "platform/engine/asset.h"
-#include "interaction/links.h"
 #include "platform/engine/component.h"
 
 namespace lantern {
 
 class CharacterMovement;
+class TouchController;
 
 // One queue entry.
 class TimelineClip {
@@ -59,13 +60,13 @@ class TimelineIniterChanger : public Component {
   void ChangeStart(std::shared_ptr<TimelineStart> newStart);
 };
 
-// Interactive objects append their cut-scenes through TimelineQueueLink.
-class TimelineManager : public Component, public TimelineQueueLink {
+// Interactive objects append their cut-scenes through the TimelineQueue contract.
+class TimelineManager : public Component, public TimelineQueue {
   LANTERN_TYPE(TimelineManager, Component)
 
  public:
   Handle<TimelineIniter> _Initer;
-  Handle<Component> _TouchCotroller;  // the scene's pointer routing (a PointerRouting)
+  Handle<TouchController> _TouchCotroller;  // the scene's pointer routing
   Handle<TimelinePlayer> _Director;
   std::vector<std::shared_ptr<TimelineClip>> _ClipQueue;
   std::shared_ptr<TimelineClip> _CurrentClip;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/core_links.h"
+#include "contracts/analytics.h"
+#include "contracts/scene_switching.h"
+#include "contracts/timeline_queue.h"
 #include "core/event_channels.h"
 #include "interaction/hotspot_hints.h"
 #include "interaction/touch_controller.h"
@@ -59,9 +61,9 @@ bool InteractableObject::Check(const std::shared_ptr<Item>& item) {
 
 void InteractableObject::Interact() {
   if (!game_object()->active_self()) return;
-  if (auto* a = interaction_analytics()) a->InteractiveObjectInvoke(game_object()->name());
+  world().get<Analytics>().InteractiveObjectInvoke(game_object()->name());
   _InteractEvent.invoke();
-  if (auto* queue = link_of<TimelineQueueLink>(_TimelineManager)) queue->AddToQueue(_TimelineAsset);
+  if (auto* queue = dynamic_cast<TimelineQueue*>(_TimelineManager.get())) queue->AddToQueue(_TimelineAsset);
 }
 
 void InteractableObject::on_pointer_enter(PointerEventData&) {
@@ -76,39 +78,9 @@ void InteractableObject::on_pointer_exit(PointerEventData&) {
 
 void InteractableUIStates::start() { StateChecker(); }
 
-namespace {
-// The object-progress pattern matcher seen through the link (tests may put a
-// double of their own on the object instead).
-class StatesCheckerAdapter : public StatesCheckerLink {
- public:
-  explicit StatesCheckerAdapter(const StatesChecker& c) : c_(c) {}
-  StateValues GetValues(const std::shared_ptr<Item>& item) override {
-    StatesMatch m = c_.GetValues(item.get());
-    return {m.event, m.clip};
-  }
-
- private:
-  const StatesChecker& c_;
-};
-}  // namespace
-
-StatesCheckerLink* InteractableUIStates::StateChecker() {
-  auto link_on = [this](Component* c) -> StatesCheckerLink* {
-    if (auto* l = dynamic_cast<StatesCheckerLink*>(c)) return l;
-    if (auto* checker = dynamic_cast<StatesChecker*>(c)) {
-      adapter_ = std::make_shared<StatesCheckerAdapter>(*checker);
-      return adapter_.get();
-    }
-    return nullptr;
-  };
-  if (Component* c = _StateChecker.get())
-    if (auto* l = link_on(c)) return l;
-  for (auto& c : game_object()->components())
-    if (auto* l = link_on(c.get())) {
-      _StateChecker.reset(c.get());
-      return l;
-    }
-  return nullptr;
+StatesChecker* InteractableUIStates::StateChecker() {
+  if (!_StateChecker) _StateChecker.reset(game_object()->get_component<StatesChecker>());
+  return _StateChecker.get();
 }
 
 void InteractableUIStates::on_pointer_enter(PointerEventData&) {
@@ -130,8 +102,8 @@ void InteractableUIStates::update() {
 
 void InteractableUIStates::released() {
   released_frame_ = world().time().frame_count();
-  if (StatesCheckerLink* checker = StateChecker()) {
-    StateValues values = checker->GetValues(_CurrentItem);
+  if (StatesChecker* checker = StateChecker()) {
+    const StatesMatch values = checker->GetValues(_CurrentItem.get());
     _ClickEvent = values.event ? *values.event : Event();
     if (values.event) _ClickEvent.invoke();
   }
@@ -234,7 +206,7 @@ void BoxColliderResizer::on_enable() {
     if (!r) return;
     // The scene being played, as scene switching reports it; the loaded
     // scene's own number while nothing switches scenes.
-    r->Resize(core_links().scenes->current_scene_id().value_or(scene.index()));
+    r->Resize(r->world().get<SceneSwitching>().current_scene_id().value_or(scene.index()));
   });
 }
 

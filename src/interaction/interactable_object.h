@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "interaction/links.h"
+#include "navigation/character_movement.h"
 #include "navigation/map_point.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
@@ -18,6 +18,7 @@ class Collider2D;
 class Item;
 class Scene;
 class StateMachine;
+class StatesChecker;
 class Timeline;
 class TouchController;
 
@@ -44,7 +45,7 @@ class InteractableObject : public Component,
   bool _isPointed = true;
   Handle<MapPoint> _Point;
   std::shared_ptr<Timeline> _TimelineAsset;
-  Handle<Component> _TimelineManager;  // the scene's TimelineManager
+  Handle<Component> _TimelineManager;  // the scene's cut-scene queue (a TimelineQueue)
   Event _InteractEvent;
 };
 
@@ -59,7 +60,8 @@ class InteractableUIStates : public Component,
   LANTERN_TYPE(InteractableUIStates, Component)
 
  public:
-  StatesCheckerLink* StateChecker();
+  // The object-progress matcher on this object, found on first use.
+  StatesChecker* StateChecker();
   const std::shared_ptr<Item>& CurrentItem() const { return _CurrentItem; }
 
   void start() override;
@@ -74,8 +76,7 @@ class InteractableUIStates : public Component,
 
  private:
   void released();
-  Handle<Component> _StateChecker;
-  std::shared_ptr<StatesCheckerLink> adapter_;  // when the checker is a StatesChecker
+  Handle<StatesChecker> _StateChecker;
   std::shared_ptr<Item> _CurrentItem;
   std::int64_t released_frame_ = -1;
 };

@@ -1,9 +1,9 @@
 #include "interaction/pointer_receivers.h"
 
 #include "core/game_progress_manager.h"
-#include "interaction/links.h"
 #include "interaction/touch_controller.h"
 #include "inventory/inventory_bar.h"
+#include "navigation/character_movement.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/physics_world.h"
@@ -73,12 +73,7 @@ LANTERN_REGISTER(MouseFollowerScaler) {
 
 bool is_character_collider(Collider2D* c) {
   if (!c) return false;
-  auto carries = [](GameObject* o) {
-    if (!o) return false;
-    for (auto& comp : o->components())
-      if (dynamic_cast<CharacterMovementLink*>(comp.get())) return true;
-    return false;
-  };
+  auto carries = [](GameObject* o) { return o && o->get_component<CharacterMovement>(); };
   if (carries(c->game_object())) return true;
   Rigidbody2D* body = c->attached_rigidbody();
   return body && carries(body->game_object());

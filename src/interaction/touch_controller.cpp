@@ -6,6 +6,7 @@
 #include "interaction/pointer_receivers.h"
 #include "inventory/inventory_bar.h"
 #include "platform/engine/screen.h"
+#include "navigation/character_movement.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/store/log.h"
@@ -24,6 +25,8 @@ LANTERN_REGISTER(TouchController) {
   LANTERN_OP(StopDraggingItem);
 }
 
+void TouchController::awake() { routing_token_ = world().provide<PointerRouting>(this); }
+
 void TouchController::start() {
   _Cam.reset(Camera::main(world()));
   if (!_PointSystem) _PointSystem.reset(world().find_object_of_type<PointSystem>());
@@ -36,16 +39,13 @@ Camera* TouchController::camera() {
   return _Cam.get();
 }
 
-CharacterMovementLink* TouchController::Character() {
-  if (!_CharacterMovement) {
-    if (auto* m = world().find_object_of_type<CharacterMovement>()) _CharacterMovement.reset(m);
-    else if (auto* l = find_link<CharacterMovementLink>(world())) _CharacterMovement.reset(dynamic_cast<Component*>(l));
-  }
-  if (auto* l = link_of<CharacterMovementLink>(_CharacterMovement)) return l;
-  auto* m = dynamic_cast<CharacterMovement*>(_CharacterMovement.get());
-  if (!m) return nullptr;
-  if (character_.bound() != m) character_.bind(m);
-  return &character_;
+UIItem* TouchController::GetDraggingItem() const { return DraggingItem.get(); }
+bool TouchController::IsDraggingItem() const { return DraggingItem.get() != nullptr; }
+InventoryState* TouchController::Inventory() const { return _InventoryState.get(); }
+
+CharacterMovement* TouchController::Character() {
+  if (!_CharacterMovement) _CharacterMovement.reset(world().find_object_of_type<CharacterMovement>());
+  return _CharacterMovement.get();
 }
 
 void TouchController::update() {
@@ -133,12 +133,12 @@ InteractableObject* TouchController::GetInteractableTarget(const std::vector<Ray
 }
 
 TouchController::PathPtr TouchController::ApproachPath(InteractableObject* object) {
-  CharacterMovementLink* walker = Character();
+  CharacterMovement* walker = Character();
   PointSystem* points = _PointSystem.get();
   if (!walker || !points) return std::make_shared<PathCharackter::Path>();
-  MapPoint* current = walker->current_point();
+  MapPoint* current = walker->CurrentPoint();
   if (object->IsPointed()) {
-    PathPtr path = points->GetPath(current, walker->prev_point(), object->Point());
+    PathPtr path = points->GetPath(current, walker->PrevPoint(), object->Point());
     if (path && !path->empty()) return path;
   }
   return points->GetPath(current, current);
@@ -147,7 +147,7 @@ TouchController::PathPtr TouchController::ApproachPath(InteractableObject* objec
 void TouchController::CheckCollisions(const std::vector<RaycastHit2D>& collisions) {
   GameProgressManager* gpm = GameProgressManager::Manager();
   if (!(gpm && gpm->IsBlockInventar && IsDraggingItem())) {
-    CharacterMovementLink* walker = Character();
+    CharacterMovement* walker = Character();
     if (InteractableObject* target = GetInteractableTarget(collisions)) {
       // A scene without a walking character uses the object where it is, as
       // a walk without a path does.
@@ -163,11 +163,11 @@ void TouchController::CheckCollisions(const std::vector<RaycastHit2D>& collision
 }
 
 void TouchController::HandleMovingCharacter(Vec3 mousePos) {
-  CharacterMovementLink* walker = Character();
+  CharacterMovement* walker = Character();
   PointSystem* points = _PointSystem.get();
   if (!walker || !points) return;
-  PathPtr path = points->GetPath(walker->current_point(), walker->prev_point(), mousePos.xy());
-  if (!path || path->empty() || walker->is_paused()) return;
+  PathPtr path = points->GetPath(walker->CurrentPoint(), walker->PrevPoint(), mousePos.xy());
+  if (!path || path->empty() || walker->IsPaused()) return;
   std::string text;
   for (auto& p : *path->Points()) text += (text.empty() ? "" : " -> ") + text_of(p.get());
   log::info("Touch Controller -> Path: {0}", text);

@@ -2,19 +2,22 @@
 // Pointer routing: the release of the primary pointer becomes a walk to the
 // tapped ground, a walk to an interactive object that then uses it (with the
 // dragged inventory item, if any), or the end of a drag. Switching the
-// component off is the game's input lock.
+// component off is the game's input lock; it provides itself as the scene's
+// pointer routing from its creation to its destruction.
 #include <memory>
 #include <vector>
 
-#include "interaction/links.h"
+#include "contracts/pointer_routing.h"
 #include "inventory/item_drag.h"
 #include "navigation/point_system.h"
 #include "platform/engine/component.h"
+#include "platform/engine/services.h"
 #include "platform/physics/physics_world.h"
 
 namespace lantern {
 
 class Camera;
+class CharacterMovement;
 class GameEvent;
 class InteractableObject;
 class InventoryState;
@@ -25,20 +28,24 @@ class TouchController : public ItemDrag, public PointerRouting {
   LANTERN_TYPE(TouchController, ItemDrag)
 
  public:
-  using PathPtr = CharacterMovementLink::PathPtr;
+  using PathPtr = PointSystem::PathPtr;
 
+  Component* routing_component() override { return this; }
+
+  void awake() override;
   void start() override;
   void update() override;
   void on_disable() override;
+  void on_destroy() override { routing_token_.reset(); }
 
   // The icon being dragged, or null.
-  UIItem* GetDraggingItem() const override { return DraggingItem.get(); }
+  UIItem* GetDraggingItem() const override;
   // Registers the icon whose press starts a drag. An icon still registered
   // from a drag no release ended is shown again first.
   void SetDraggingItem(UIItem* icon) override;
   std::shared_ptr<Item> DraggedItem() const;
   void StopDraggingItem();
-  bool IsDraggingItem() const { return DraggingItem.get() != nullptr; }
+  bool IsDraggingItem() const;
   bool IsUIElementSelected();
   static bool IsWithinScreenBounds(Vec2 screenPosition);
   std::vector<RaycastHit2D> InteractableObjectHits(Vec3 mousePos);
@@ -49,13 +56,14 @@ class TouchController : public ItemDrag, public PointerRouting {
   void HandleInteractableObject(Vec3 mousePos) { CheckCollisions(InteractableObjectHits(mousePos)); }
   void HandleMovingCharacter(Vec3 mousePos);
 
-  CharacterMovementLink* Character();
+  // The walking character: the designer's, else the first in the scenes.
+  CharacterMovement* Character();
   PointSystem* Points() const { return _PointSystem.get(); }
-  InventoryState* Inventory() const { return _InventoryState.get(); }
+  InventoryState* Inventory() const;
 
   // Designer fields.
   std::shared_ptr<GameEvent> moveEvent;
-  Handle<Component> _CharacterMovement;  // CharacterMovement, or a stand-in offering CharacterMovementLink
+  Handle<CharacterMovement> _CharacterMovement;
   Handle<PointSystem> _PointSystem;
   Handle<Camera> _Cam;
   Handle<UIItem> DraggingItem;
@@ -64,7 +72,7 @@ class TouchController : public ItemDrag, public PointerRouting {
  private:
   PathPtr ApproachPath(InteractableObject* object);
   Camera* camera();
-  CharacterMovementAdapter character_;
+  MemberToken routing_token_;
 };
 
 }  // namespace lantern

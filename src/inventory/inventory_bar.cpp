@@ -1,11 +1,11 @@
 #include "inventory/inventory_bar.h"
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
-#include "navigation/animation_controller.h"
 #include "inventory/item_container.h"
 #include "inventory/item_drag.h"
 #include "inventory/item_popup.h"
+#include "navigation/animation_controller.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
@@ -155,7 +155,7 @@ UIItem* InventoryChecker::Add(std::shared_ptr<Item> item, bool showItemShower) {
       shower->set_active(true);  // a copy of a template kept inactive
       if (auto* s = shower->get_component<NewItemShower>()) s->Show(child);
     }
-    const auto scene = core_links().scenes->current_scene_id();
+    const auto scene = world().get<SceneSwitching>().current_scene_id();
     if (scene && *scene == 1 && item->name() != "Scene 1 Flag")
       if (ItemInfoInstance* popup = ItemInfoInstance::Instance()) popup->ShowItemInfo(item);
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/event_channels.h"
-#include "navigation/character_links.h"
+#include "navigation/item_props.h"
 #include "navigation/player_side.h"
 #include "platform/engine/asset.h"
 #include "platform/render/sprite.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "contracts/analytics.h"
 #include "core/game_progress_manager.h"
-#include "interaction/links.h"
 #include "inventory/inventory_bar.h"
 #include "platform/content/content.h"
 #include "platform/engine/world.h"
@@ -61,7 +61,7 @@ void ItemContainer::AddItem(std::shared_ptr<Item> item) {
   items.push_back(item);
   onAdding.invoke();
   log::info("AddItem >: {0} added!", item->name());
-  if (auto* a = interaction_analytics()) a->OnAddingItemAnalitic(*item);
+  world().get<Analytics>().OnAddingItemAnalitic(*item);
 }
 
 void ItemContainer::AddItems(const std::vector<std::shared_ptr<Item>>& items, bool log_call) {
@@ -77,8 +77,7 @@ void ItemContainer::RemoveItem(std::shared_ptr<Item> item) {
                                [&](const std::shared_ptr<Item>& i) { return Item::SameItemName(i.get(), item.get()); }),
                 items.end());
   onRemove.invoke();
-  if (item)
-    if (auto* a = interaction_analytics()) a->OnRemoveItemAnalitic(*item);
+  if (item) world().get<Analytics>().OnRemoveItemAnalitic(*item);
 }
 
 void ItemContainer::AddItemFromAssets(std::string itemName) {

@@ -1,7 +1,5 @@
 #pragma once
-// The item-information pop-up, the shake-and-vanish effect and the extra
-// objects attached to the character for item animations.
-#include <functional>
+// The item-information pop-up and the shake-and-vanish effect.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +10,6 @@
 namespace lantern {
 
 class Image;
-class LayerChecker;
 class StateMachine;
 
 class ItemInfoInstance : public Component {
@@ -54,28 +51,6 @@ class ItemShake : public Component {
 
  private:
   Routine ShakeRoutine();
-};
-
-class ExtraObjectsAdder : public Component, public ExtraObjects {
-  LANTERN_TYPE(ExtraObjectsAdder, Component)
-
- public:
-  // The first object named `name` among this object and all its descendants
-  // (inactive ones too), in hierarchy order.
-  GameObject* FindChild(const std::string& name) const;
-  void AddExtraObjects(const std::string& parentName, const std::vector<Handle<GameObject>>& extraObjects) override;
-  void RemoveExtraObjects(const std::vector<Handle<GameObject>>& extraObjects) override;
-  void RemoveUnnecessary(const std::vector<AnimationExtraObjects>& data);
-  void RemoveUnnecessary(const ItemAnimationData& data) override;
-  void ClearAllExtra();
-  // The created objects still alive, in creation order.
-  std::vector<GameObject*> ExtraObjects() const;
-
-  Handle<LayerChecker> _LayerChecker;  // optional
-
- private:
-  void remove_unwanted(const std::function<bool(const std::string&)>& wanted);
-  std::vector<Handle<GameObject>> _ExtraObjects;
 };
 
 }  // namespace lantern

@@ -47,8 +47,6 @@ CharacterMovement* AnimationController::CharacterMove() {
 
 StateMachine* AnimationController::Machine() const { return game_object()->get_component<StateMachine>(); }
 
-ExtraObjects* AnimationController::Adder() const { return dynamic_cast<ExtraObjects*>(_ObjectsAdder.get()); }
-
 void AnimationController::Initer() {
   CharacterMovement* move = CharacterMove();
   CharacterIniter* initer = move ? move->ValueIniter() : nullptr;
@@ -144,7 +142,7 @@ Routine AnimationController::ItemAnimation(ItemAnimationData data) {
   StopMoving();
   StateMachine* m = Machine();
   if (m) m->set_enabled(false);
-  if (ExtraObjects* adder = Adder()) {
+  if (ExtraObjectsAdder* adder = _ObjectsAdder.get()) {
     adder->RemoveUnnecessary(data);
     for (std::size_t i = 0; i < data.ObjectsPath.size() && i < data.NecesseryObjects.size(); ++i)
       adder->AddExtraObjects(data.ObjectsPath[i], data.NecesseryObjects[i]);
@@ -163,7 +161,7 @@ Routine AnimationController::ItemAnimation(ItemAnimationData data) {
     if (ended && (!move || nearly_equal(move->Velocity(), {}))) break;
     co_await next_frame();
   }
-  if (ExtraObjects* adder = Adder())
+  if (ExtraObjectsAdder* adder = _ObjectsAdder.get())
     for (auto& objects : data.NecesseryObjects) adder->RemoveExtraObjects(objects);
   co_await next_frame();
   if ((m = Machine())) m->rebind();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "navigation/character_links.h"
+#include "navigation/item_props.h"
 #include "navigation/player_side.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/component.h"
@@ -46,12 +46,11 @@ class AnimationController : public Component {
 
   // Designer fields.
   float _MinDeltaTime = 0;
-  Handle<Component> _ObjectsAdder;  // offers ExtraObjects
+  Handle<ExtraObjectsAdder> _ObjectsAdder;
 
  private:
   Routine ShowStartSide();
   Routine ItemAnimation(ItemAnimationData data);
-  ExtraObjects* Adder() const;
   std::string side_name() const;
 
   Vec2 _LastVelocity;

@@ -6,12 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "contracts/shooter_state.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "navigation/character_movement.h"
 #include "platform/anim/state_machine.h"
 #include "platform/audio/sound_source.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/render/renderers.h"
 #include "platform/store/log.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "navigation/character_links.h"
+#include "contracts/colour_filter.h"
 #include "platform/audio/sound_clip.h"
 #include "platform/engine/component.h"
 

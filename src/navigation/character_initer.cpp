@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
 #include "platform/engine/game_object.h"
@@ -23,7 +23,7 @@ int index_of(const std::vector<int>& scenes, int scene) {
 }
 }  // namespace
 
-int previous_scene_id() { return core_links().scenes->last_scene_id(); }
+int previous_scene_id(const World& world) { return world.get<SceneSwitching>().last_scene_id(); }
 
 LANTERN_REGISTER(PlayerStart) {
   LANTERN_FIELD(StartPointName);
@@ -48,7 +48,7 @@ std::shared_ptr<Asset> CharacterIniter::load_resource(const std::string& path) {
 }
 
 std::shared_ptr<PlayerStart> CharacterIniter::Start() {
-  if (!start || (expires_ >= 0 && world().time().time() >= expires_)) Init(previous_scene_id());
+  if (!start || (expires_ >= 0 && world().time().time() >= expires_)) Init(previous_scene_id(world()));
   return start;
 }
 
@@ -102,7 +102,7 @@ LANTERN_REGISTER(CharacterEventInit) {
 }
 
 void CharacterEventInit::raise(std::vector<Event>& events) {
-  const int i = index_of(_Scenes, previous_scene_id());
+  const int i = index_of(_Scenes, previous_scene_id(world()));
   if (i >= 0 && i < static_cast<int>(events.size())) events[i].invoke();
 }
 

@@ -78,6 +78,6 @@ class PlayerIniterChanger : public Component {
 };
 
 // The previous scene id as scene switching reports it.
-int previous_scene_id();
+int previous_scene_id(const World& world);
 
 }  // namespace lantern

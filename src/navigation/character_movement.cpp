@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/core_links.h"
+#include "contracts/key_wallet.h"
+#include "contracts/pointer_routing.h"
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "navigation/animation_controller.h"
@@ -15,6 +17,10 @@
 #include "platform/store/log.h"
 
 namespace lantern {
+
+bool tag_contains(const Collider2D* c, std::string_view what) {
+  return c && c->tag().find(what) != std::string::npos;
+}
 
 namespace {
 constexpr float kTolerance = 9.99999944e-11f;  // squared, as vectors compare
@@ -120,8 +126,6 @@ CharacterMovement::CharacterMovement(const CharacterMovement& o)
       CameraDirection_(o.CameraDirection_) {}
 
 void CharacterMovement::awake() {
-  if (!TouchController)
-    if (auto* routing = find_link<PointerRouting>(world(), true)) TouchController.reset(dynamic_cast<Component*>(routing));
   colorFilter.reset(world().find_object_of_type<ColorFilterPlayer>(true));
   if (!AnimController_) AnimController_.reset(game_object()->get_component_in_children<AnimationController>(true));
 }
@@ -143,6 +147,11 @@ PointSystem* CharacterMovement::PointSys() {
 ScaleChanger* CharacterMovement::Scaler() {
   if (!ScaleChanger_) ScaleChanger_.reset(game_object()->get_component<ScaleChanger>());
   return ScaleChanger_.get();
+}
+
+Component* CharacterMovement::Routing() {
+  if (!TouchController) TouchController.reset(world().get<PointerRouting>().routing_component());
+  return TouchController.get();
 }
 
 TintFilter* CharacterMovement::ColorFilter() const { return colorFilter.get(); }
@@ -242,7 +251,7 @@ CharacterMovement::Outcome CharacterMovement::move_and_interact(PathPtr path, In
   GameProgressManager* m = Progress();
   if (!object_active() || !target) return Outcome::Refused;
   if (m && m->IsTimeLine && !m->IsTouch) return Outcome::Refused;
-  if (m && m->IsAds && character_links().wallet->Count() < 0) character_links().wallet->RaiseDebt();
+  if (m && m->IsAds && world().get<KeyWallet>().Count() < 0) world().get<KeyWallet>().RaiseDebt();
 
   // Whether the character stood still is read before its walk is stopped;
   // the stop itself leaves it standing, so the walking animation ends.
@@ -285,7 +294,7 @@ CharacterMovement::Outcome CharacterMovement::move_and_interact(PathPtr path, In
 void CharacterMovement::MoveToInteractive(InteractTarget* target) {
   if (!target) return;
   release_routing();
-  Component* routing = TouchController.get();
+  Component* routing = Routing();
   if (routing) routing->set_enabled(false);
   PointSystem* sys = PointSys();
   PathPtr path;
@@ -514,7 +523,8 @@ Routine CharacterMovement::Placement() {
     }
     if (!found) {
       GameProgressManager* m = Progress();
-      const int level = core_links().scenes->current_scene_id().value_or(m ? m->ProgressData()->LastScene : -1);
+      const int fallback = m ? m->ProgressData()->LastScene : -1;
+      const int level = world().get<SceneSwitching>().current_scene_id().value_or(fallback);
       log::error("Init Charackter. Set Point Error: {0}. Level: {1}.", point ? point->point_name() : "null", level);
     }
   }

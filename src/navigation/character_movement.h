@@ -5,8 +5,9 @@
 // last point and facing kept in the player record.
 #include <functional>
 #include <memory>
+#include <string_view>
 
-#include "navigation/character_links.h"
+#include "contracts/colour_filter.h"
 #include "navigation/point_system.h"
 #include "platform/engine/component.h"
 
@@ -15,8 +16,23 @@ namespace lantern {
 class AnimationController;
 class CharacterEventInit;
 class CharacterIniter;
+class Collider2D;
 class ColorFilterPlayer;
 class GameProgressManager;
+
+// Something the character walks to and then uses (an interactive object).
+class InteractTarget {
+ public:
+  virtual ~InteractTarget() = default;
+  // It has a way-point of its own.
+  virtual bool IsPointed() const = 0;
+  virtual MapPoint* Point() const = 0;
+  virtual void Interact() = 0;
+};
+
+// Whether the collider's object carries a tag containing `what` (zones and
+// the character are told apart by tags such as "PerspectiveSlower", "Player").
+bool tag_contains(const Collider2D* c, std::string_view what);
 
 // Unity-style vector equality: equal within a tiny tolerance.
 bool nearly_equal(Vec2 a, Vec2 b);
@@ -113,6 +129,8 @@ class CharacterMovement : public Component {
   ScaleChanger* Scaler();
   AnimationController* AnimController() const;
   TintFilter* ColorFilter() const;
+  // The scene's pointer routing: the designer's, else the one provided.
+  Component* Routing();
   MapPoint* CameraDirection() const { return CameraDirection_.get(); }
 
   void awake() override;

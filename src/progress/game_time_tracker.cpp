@@ -1,9 +1,9 @@
 #include "progress/game_time_tracker.h"
 
+#include "contracts/analytics.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
-#include "progress/progress_links.h"
 #include "progress/slot_support.h"
 
 namespace lantern {
@@ -37,7 +37,7 @@ void GameTimeTracker::start() {
   startTime = now();
   // The scene the tracker starts in counts from here, like the ones after it.
   leveltime = startTime;
-  level_scene_ = current_scene().value_or(-1);
+  level_scene_ = current_scene(world()).value_or(-1);
 }
 
 void GameTimeTracker::on_destroy() {
@@ -48,10 +48,10 @@ void GameTimeTracker::on_destroy() {
 }
 
 void GameTimeTracker::on_scene_loaded() {
-  const int scene = current_scene().value_or(-1);
+  const int scene = current_scene(world()).value_or(-1);
   if (scene == kFinalScene) {
     const float minutes = totalTime + (now() - startTime) / 60;
-    progress_links().analytics->CompleteGame(minutes);
+    world().get<Analytics>().CompleteGame(minutes);
     log::info("GAME COMPLETE AT: {0} minutes", minutes);
   }
   leveltime = now();
@@ -61,7 +61,7 @@ void GameTimeTracker::on_scene_loaded() {
 void GameTimeTracker::on_scene_unloaded() {
   // Reported under the scene the time was spent in: by now the current
   // scene id already names the next one.
-  progress_links().analytics->TimeLevel((now() - leveltime) / 60, level_scene_);
+  world().get<Analytics>().TimeLevel((now() - leveltime) / 60, level_scene_);
 }
 
 void GameTimeTracker::on_quit() {

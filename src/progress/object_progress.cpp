@@ -1,8 +1,9 @@
 #include "progress/object_progress.h"
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -51,7 +52,7 @@ const std::shared_ptr<SceneSaveData>& find_or_add(SceneList& scenes, int id) {
   return scenes[scenes.size() - 1];
 }
 
-int current_scene() { return core_links().scenes->current_scene_id().value_or(-1); }
+int current_scene(const World& world) { return world.get<SceneSwitching>().current_scene_id().value_or(-1); }
 
 }  // namespace
 
@@ -70,7 +71,7 @@ SceneSaveData& SceneProgressManager::Progress() {
 
 void SceneProgressManager::Init() {
   if (_Scene < 0) {
-    if (auto id = core_links().scenes->current_scene_id()) _Scene = *id;
+    if (auto id = world().get<SceneSwitching>().current_scene_id()) _Scene = *id;
     else log::error("Scene IS NOT SET");
   }
   GameProgressManager* m = manager();
@@ -98,7 +99,7 @@ void SceneProgressManager::ChangeState(const std::string& obj, const std::string
 }
 
 void SceneProgressManager::SaveGame() {
-  if (current_scene() <= 0) return;
+  if (current_scene(world()) <= 0) return;
   if (GameProgressManager* m = manager()) m->AutoSave();
 }
 
@@ -159,7 +160,7 @@ void ObjectProgressManager::awake() {
 
 // CheckProgressOnLevel
 
-int CheckProgressOnLevel::scene_id() const { return onManulaIndex ? sceneIndex : current_scene(); }
+int CheckProgressOnLevel::scene_id() const { return onManulaIndex ? sceneIndex : current_scene(world()); }
 
 void CheckProgressOnLevel::Check() {
   GameProgressManager* game = GameProgressManager::Manager();

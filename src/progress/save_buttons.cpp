@@ -1,13 +1,14 @@
 #include "progress/save_buttons.h"
 
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
+#include "navigation/character_movement.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "platform/ui/selectable.h"
-#include "progress/progress_links.h"
 #include "progress/slot_support.h"
 #include "saves/save_manager.h"
 
@@ -41,12 +42,12 @@ LANTERN_REGISTER(SetLoadSaveName) {
 
 // ---- LoadButton ------------------------------------------------------------------
 
-void LoadButton::start() { character_.reset(progress_links().character->FindCharacter(world())); }
+void LoadButton::start() { character_.reset(world().find_object_of_type<CharacterMovement>()); }
 
 bool LoadButton::load_save() {
   if (FileName.empty() || !check_save_name(FileName, "LoadButton")) return false;
   const bool loaded = GameProgressManager::Manager()->LoadFromSaveFile(FileName);
-  if (Component* character = character_.get()) progress_links().character->Stop(*character);
+  if (CharacterMovement* character = character_.get()) character->Stop();
   return loaded;
 }
 
@@ -71,25 +72,21 @@ void LoadButton::LoadLastSave() {
 
 void LoadButton::LoadSceneAsync(int i) {
   log::info("Загрузка сцены LoadSceneAsync");
-  MenuScenes& scenes = *progress_links().scenes;
-  if (scenes.present()) scenes.LoadFromScene(i);
+  world().get<SceneSwitching>().LoadFromScene(i);
 }
 
 void LoadButton::LoadFromSceneAutoStart(int i) {
   log::info("Загрузка сцены LoadFromSceneAutoStart");
-  MenuScenes& scenes = *progress_links().scenes;
-  if (scenes.present()) scenes.LoadFromSceneAutoStart(i);
+  world().get<SceneSwitching>().LoadFromSceneAutoStart(i);
 }
 
 void LoadButton::LoadFromSceneAutoStartFast(int i) {
   log::info("Загрузка сцены LoadFromSceneAutoStartFast");
-  MenuScenes& scenes = *progress_links().scenes;
-  if (scenes.present()) scenes.LoadFromSceneAutoStartFast(i);
+  world().get<SceneSwitching>().LoadFromSceneAutoStartFast(i);
 }
 
 void LoadButton::ActivateSwitchScene() {
-  MenuScenes& scenes = *progress_links().scenes;
-  if (scenes.present()) scenes.EnableSwitching();
+  world().get<SceneSwitching>().EnableSwitching();
 }
 
 // ---- SaveButton ------------------------------------------------------------------
@@ -98,7 +95,7 @@ void SaveButton::Save() {
   if (FileName.empty() || !check_save_name(FileName, "SaveButton")) return;
   GameProgressManager* state = GameProgressManager::Manager();
   const auto& record = state->ProgressData();
-  if (auto scene = current_scene()) record->LastScene = *scene;
+  if (auto scene = current_scene(world())) record->LastScene = *scene;
   // The file first: a resume point must never name a save that was not written.
   std::string error;
   if (!SaveManager::Save(*record, FileName, &error)) {

@@ -8,6 +8,7 @@
 
 namespace lantern {
 
+class CharacterMovement;
 class InputField;
 
 class LoadButton : public Component {
@@ -33,7 +34,7 @@ class LoadButton : public Component {
 
  private:
   bool load_save();
-  Handle<Component> character_;
+  Handle<CharacterMovement> character_;  // the player character, found at start
 };
 
 class SaveButton : public Component {

@@ -1,15 +1,16 @@
 #include "progress/slot_controller_ui.h"
 
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 #include "platform/services/device_clock.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#include "progress/progress_links.h"
 #include "progress/slot_support.h"
 #include "saves/save_manager.h"
 
@@ -48,7 +49,7 @@ void SlotControllerUI::awake() { full_name_ = MainGameController::slot_key(slotN
 std::string SlotControllerUI::GetSaveName() const { return "SaveDate_" + full_name_; }
 
 void SlotControllerUI::on_enable() {
-  if (Button* save = saveButtoon.get()) save->set_interactable(current_scene().value_or(-1) > 0);
+  if (Button* save = saveButtoon.get()) save->set_interactable(current_scene(world()).value_or(-1) > 0);
   Settings& settings = Settings::global();
   if (settings.has_key(full_name_)) ShowSlotInfo(settings.get_int(full_name_));
   else HideSlotInfo();
@@ -62,7 +63,7 @@ void SlotControllerUI::LockLoadButton() { set_load_usable(false); }
 void SlotControllerUI::UnLockLoadButton() { set_load_usable(true); }
 
 void SlotControllerUI::ShowSlotInfo(int scene) {
-  const auto entry = progress_links().scenes->GetSceneReferenceByIdScene(scene);
+  const auto entry = world().get<SceneSwitching>().scene_entry(scene);
   if (!entry) return;
   if (Image* image = imageScene.get()) image->set_sprite(entry->prevImage);
   show(mainText, false);
@@ -91,7 +92,7 @@ void SlotControllerUI::SaveSlot() {
   if (!check_save_name(full_name_, "SaveSlot")) return;
   GameProgressManager* state = GameProgressManager::Manager();
   const auto& record = state->ProgressData();
-  if (auto scene = current_scene()) record->LastScene = *scene;
+  if (auto scene = current_scene(world())) record->LastScene = *scene;
   const int scene = record->LastScene;
   // The file first: the slot entries and the resume point must never
   // describe a save that was not written.

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
 #include "platform/engine/world.h"
@@ -22,7 +22,7 @@ GameProgressManager* existing_progress_manager() {
   return world ? world->find_object_of_type<GameProgressManager>(true) : nullptr;
 }
 
-std::optional<int> current_scene() { return core_links().scenes->current_scene_id(); }
+std::optional<int> current_scene(const World& world) { return world.get<SceneSwitching>().current_scene_id(); }
 
 bool check_save_name(const std::string& name, const char* who) {
   if (!name.empty() && files::is_safe_file_name(name + ".save")) return true;

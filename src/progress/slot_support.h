@@ -9,6 +9,7 @@
 namespace lantern {
 
 class GameProgressManager;
+class World;
 
 namespace slot_keys {
 // "LastFileName" + prefix: the save file to resume from.
@@ -21,7 +22,7 @@ std::string any_slot();
 GameProgressManager* existing_progress_manager();
 
 // The scene being played, as scene switching reports it.
-std::optional<int> current_scene();
+std::optional<int> current_scene(const World& world);
 
 // A save name that stays a plain file in the data folder. Anything else
 // (a folder part, "..", a character the file system refuses) is refused with

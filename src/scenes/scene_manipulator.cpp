@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "contracts/key_wallet.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
-#include "progress/progress_links.h"
 #include "platform/services/application.h"
 #include "platform/services/asset_delivery.h"
 #include "platform/store/log.h"
@@ -18,15 +18,9 @@
 namespace lantern {
 
 namespace {
-SceneLoadAdvertisement no_advertisement;
-SceneLoadAdvertisement* g_advertisement = &no_advertisement;
-
 // Flags are logged the way the game's log has always shown them.
 const char* flag(bool b) { return b ? "True" : "False"; }
 }  // namespace
-
-SceneLoadAdvertisement& scene_load_advertisement() { return *g_advertisement; }
-void set_scene_load_advertisement(SceneLoadAdvertisement* hook) { g_advertisement = hook ? hook : &no_advertisement; }
 
 Handle<SceneManipulator> SceneManipulator::_manipulator;
 
@@ -65,35 +59,6 @@ SceneManipulator* SceneManipulator::Manipulator() {
   return found;
 }
 
-namespace {
-// What the save menus ask of scene switching, answered by the registered
-// manipulator (and nothing while there is none).
-class ManipulatorMenuScenes : public MenuScenes {
- public:
-  bool present() const override { return SceneManipulator::Manipulator() != nullptr; }
-  void LoadFromScene(int scene) override {
-    if (auto* m = SceneManipulator::Manipulator()) m->LoadFromScene(scene);
-  }
-  void LoadFromSceneAutoStart(int scene) override {
-    if (auto* m = SceneManipulator::Manipulator()) m->LoadFromSceneAutoStart(scene);
-  }
-  void LoadFromSceneAutoStartFast(int scene) override {
-    if (auto* m = SceneManipulator::Manipulator()) m->LoadFromSceneAutoStartFast(scene);
-  }
-  void EnableSwitching() override {
-    if (auto* m = SceneManipulator::Manipulator()) m->EnableSwitching();
-  }
-  std::optional<SceneEntryView> GetSceneReferenceByIdScene(int id) const override {
-    auto* m = SceneManipulator::Manipulator();
-    auto entry = m ? m->GetSceneReferenceByIdScene(id) : nullptr;
-    if (!entry) return std::nullopt;
-    return SceneEntryView{entry->publicSceneNumber, entry->prevImage};
-  }
-};
-ManipulatorMenuScenes g_menu_scenes;
-MenuScenes* g_previous_menu_scenes = nullptr;
-}  // namespace
-
 void SceneManipulator::awake() {
   if (SceneManipulator* registered = _manipulator.get(); registered && registered != this) {
     world().destroy(game_object());
@@ -101,9 +66,7 @@ void SceneManipulator::awake() {
   }
   _manipulator.reset(this);
   world().dont_destroy_on_load(game_object());
-  if (core_links().scenes != this) previous_link_ = std::exchange(core_links().scenes, this);
-  if (progress_links().scenes != &g_menu_scenes)
-    g_previous_menu_scenes = std::exchange(progress_links().scenes, &g_menu_scenes);
+  switching_token_ = world().provide<SceneSwitching>(this);
 }
 
 void SceneManipulator::start() {
@@ -124,9 +87,7 @@ void SceneManipulator::on_destroy() {
     Content::current()->remove_scene_loaded_listener(scene_loaded_listener_);
   scene_loaded_listener_ = 0;
   if (_manipulator.get() == this) _manipulator.reset();
-  if (core_links().scenes == this && previous_link_) core_links().scenes = previous_link_;
-  if (progress_links().scenes == &g_menu_scenes && g_previous_menu_scenes)
-    progress_links().scenes = std::exchange(g_previous_menu_scenes, nullptr);
+  switching_token_.reset();
 }
 
 void SceneManipulator::set_IsMobile(bool v) {
@@ -195,7 +156,7 @@ void SceneManipulator::EnableSwitching() { IsReady = true; }
 
 void SceneManipulator::ResetLoading(int scene) {
   GameProgressManager* state = GameProgressManager::Manager();
-  if (state && state->IsAds) scene_load_advertisement().KeyLoadSceneAsync(scene);
+  if (state && state->IsAds) world().get<KeyWallet>().KeyLoadSceneAsync(scene);
   end_switch();
 }
 
@@ -234,6 +195,12 @@ Routine SceneManipulator::ExitGameNumerator() {
   co_await until([this] { return IsReady; });
   log::info("EXIT GAME");
   application::Quit();
+}
+
+std::optional<SceneEntryView> SceneManipulator::scene_entry(int id) const {
+  auto entry = GetSceneReferenceByIdScene(id);
+  if (!entry) return std::nullopt;
+  return SceneEntryView{entry->publicSceneNumber, entry->prevImage};
 }
 
 std::optional<int> SceneManipulator::current_scene_id() const {

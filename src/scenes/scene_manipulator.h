@@ -4,13 +4,15 @@
 // scene from the content catalogue or from a store asset pack, drives the
 // loading screen's percentage and announces the new scene on event channels.
 // At most one switch runs; requests made meanwhile are dropped untouched.
+// The registered manipulator provides scene switching to the lower floors.
 #include <memory>
 #include <optional>
 
-#include "core/core_links.h"
+#include "contracts/scene_switching.h"
 #include "platform/content/asset_reference.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/engine/services.h"
 #include "scenes/scene_list.h"
 
 namespace lantern {
@@ -18,17 +20,6 @@ namespace lantern {
 class AssetBundle;
 class GameEvent;
 class LoadingScreenController;
-
-// What a switch asks of the key wallet, which is built later: the scene-load
-// advertisement hook. Until one is installed the hook has no effect.
-class SceneLoadAdvertisement {
- public:
-  virtual ~SceneLoadAdvertisement() = default;
-  virtual void KeyLoadSceneAsync(int scene) {}
-};
-SceneLoadAdvertisement& scene_load_advertisement();
-// Null puts the stand-in back.
-void set_scene_load_advertisement(SceneLoadAdvertisement* hook);
 
 class SceneManipulator : public Component, public SceneSwitching {
   LANTERN_TYPE(SceneManipulator, Component)
@@ -64,15 +55,15 @@ class SceneManipulator : public Component, public SceneSwitching {
 
   // Switch requests. Each is dropped (and changes nothing) while a switch
   // runs or when the id has no scene-list entry.
-  void LoadFromScene(int scene);
-  void LoadFromSceneAutoStart(int scene);
-  void LoadFromSceneAutoStartFast(int scene);
+  void LoadFromScene(int scene) override;
+  void LoadFromSceneAutoStart(int scene) override;
+  void LoadFromSceneAutoStartFast(int scene) override;
   bool LoadFromSave(int scene) override;
   void LoadDevScene(int scene, int prev);
   // Starts the switch to `scene`; false when it was dropped.
   bool Load(int scene);
   // The screen is dark: the waiting switch may go on.
-  void EnableSwitching();
+  void EnableSwitching() override;
   // The end of a successful switch.
   void ResetLoading(int scene);
 
@@ -81,9 +72,10 @@ class SceneManipulator : public Component, public SceneSwitching {
   void AutoSave();
   Routine ExitGameNumerator();
 
-  // What the game core asks of scene switching.
+  // What the lower floors ask of scene switching.
   std::optional<int> current_scene_id() const override;
   int last_scene_id() const override { return LastScene; }
+  std::optional<SceneEntryView> scene_entry(int id) const override;
   void start_exit() override;
 
   void awake() override;
@@ -111,7 +103,7 @@ class SceneManipulator : public Component, public SceneSwitching {
   std::shared_ptr<scenes::SceneReference> left_reference_;
   int scene_loaded_listener_ = 0;
   void* listened_content_ = nullptr;
-  SceneSwitching* previous_link_ = nullptr;
+  MemberToken switching_token_;
 };
 
 }  // namespace lantern

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "contracts/chat.h"
+#include "contracts/registration.h"
+#include "contracts/shell.h"
 #include "core/check_old_version.h"
-#include "core/core_links.h"
 #include "core/courutines_invoke.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
@@ -16,24 +18,12 @@
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "saves/save_manager.h"
+#include "scenes/scene_manipulator.h"
 
 using namespace lantern;
 namespace fs = std::filesystem;
 
 namespace {
-struct FakeScenes : SceneSwitching {
-  int current = 3;
-  bool accept = true;
-  std::vector<int> requests;
-  int exits = 0;
-  std::optional<int> current_scene_id() const override { return current; }
-  bool LoadFromSave(int id) override {
-    requests.push_back(id);
-    return accept;
-  }
-  void start_exit() override { ++exits; }
-};
-
 struct FakeRegistration : RegistrationSource {
   Async<std::optional<RegistrationData>> pending;
   int calls = 0;
@@ -51,19 +41,27 @@ class GameState : public ::testing::Test {
     fs::remove_all(dir_);
     files::set_data_folder(dir_);
     Settings::reset_global(dir_ / "settings.json");
-    core_links().scenes = &scenes_;
-    core_links().registration = &registration_;
     log::set_console(false);
     listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
       lines_.push_back(std::string(to_string(t)) + ": " + text);
     });
     world_ = std::make_unique<World>();
+    registration_token_ = world_->provide<RegistrationSource>(&registration_);
     first_ = &world_->create_scene("First", 0);
     world_->set_active_scene(*first_);
+    // The scene switcher, with entries for the scenes the tests load.
+    switcher_ = world_->create_object("Switcher", first_)->add_component<SceneManipulator>();
+    switcher_->sceneList = std::make_shared<scenes::SceneList>();
+    for (int id : {5, 8}) {
+      auto entry = std::make_shared<scenes::SceneReference>();
+      entry->id = id;
+      entry->isLoadFromAdressabel = true;
+      switcher_->sceneList->scenes.push_back(entry);
+    }
+    switcher_->_CurrentScene = 3;
   }
   void TearDown() override {
     world_.reset();
-    reset_core_links();
     log::remove_listener(listener_);
     log::set_console(true);
     fs::remove_all(dir_);
@@ -80,8 +78,9 @@ class GameState : public ::testing::Test {
   }
 
   fs::path dir_;
-  FakeScenes scenes_;
+  SceneManipulator* switcher_ = nullptr;
   FakeRegistration registration_;
+  ServiceToken registration_token_;
   int listener_ = 0;
   std::vector<std::string> lines_;
   std::unique_ptr<World> world_;
@@ -144,7 +143,7 @@ TEST_F(GameState, GatedAutosaveWritesNothingWhileInputIsOffOrLoading) {
 TEST_F(GameState, AutosaveRecordsTheSceneAndKeepsTheSameRecord) {
   auto* m = GameProgressManager::Manager();  // no controller: key without prefix
   m->PlayerData().LastPoint = "Gate";
-  scenes_.current = 12;
+  switcher_->_CurrentScene = 12;
   m->AutoSave();
   EXPECT_EQ(Settings::global().get_string("LastFileName"), "AutoSave");
   EXPECT_EQ(m->_LastProgressData, m->ProgressData());
@@ -167,7 +166,8 @@ TEST_F(GameState, EmptyFileNameKeepsThePreviousOne) {
   EXPECT_EQ(m->SaveFile(), "Slot1");
   EXPECT_TRUE(m->LoadFromSaveFile(""));
   EXPECT_EQ(m->ProgressData()->LastScene, 8);
-  EXPECT_EQ(scenes_.requests, std::vector<int>{8});
+  EXPECT_EQ(switcher_->Next(), 8) << "the switch to the saved scene began";
+  EXPECT_EQ(switcher_->Last(), -1);
   EXPECT_TRUE(logged("Log: Load Level: OK!"));
 }
 
@@ -204,12 +204,12 @@ TEST_F(GameState, RefusedSceneSwitchKeepsTheRecord) {
   const auto before = m->ProgressData();
   auto other = std::make_shared<GameProgressData>();
   other->LastScene = 5;
-  scenes_.accept = false;
+  switcher_->LoadFromScene(8);  // a switch runs: the switcher drops the request
   EXPECT_FALSE(m->LoadGameProgressData(other));
   EXPECT_EQ(m->ProgressData(), before);
   EXPECT_FALSE(logged("Log: Load Level: OK!"));
   EXPECT_FALSE(m->LoadGameProgressData(nullptr));
-  scenes_.accept = true;
+  switcher_->ResetLoading(8);
   EXPECT_TRUE(m->LoadGameProgressData(other));
   EXPECT_EQ(m->ProgressData(), other);
 }
@@ -310,13 +310,13 @@ TEST_F(GameState, ExitLinksAndChat) {
     int sent = 0;
     void SendId() override { ++sent; }
   } chat;
-  core_links().shell = &shell;
-  core_links().chat = &chat;
+  ServiceToken shell_token = world_->provide<SystemShell>(&shell);
+  ServiceToken chat_token = world_->provide<ChatNotifications>(&chat);
   c->OnExit();
   c->OpenWebSite();
   c->OnSendId();
-  EXPECT_EQ(scenes_.exits, 1);
   EXPECT_TRUE(logged("Log: On EXit in MAIN GAME CONTROLLER"));
+  EXPECT_TRUE(logged("Log: START EXIT GAME")) << "the switcher's exit waits for switching";
   EXPECT_EQ(shell.urls, std::vector<std::string>{"https://example.org/game"});
   EXPECT_EQ(chat.sent, 1);
 }

@@ -1,15 +1,9 @@
 #pragma once
-// The game world of the progress tests, with a stand-in for pointer routing.
+// The game world of the progress tests; levels bring the real pointer routing.
 #include "../progress/progress_fixture.h"
-#include "navigation/character_links.h"
+#include "interaction/touch_controller.h"
 
 namespace lantern::testing {
-
-// The scene's pointer routing as the queue sees it: a component that is
-// switched on and off.
-class FakeRouting : public Component, public PointerRouting {
-  LANTERN_TYPE(FakeRouting, Component)
-};
 
 using CutsceneFixture = GameWorld;
 

@@ -11,8 +11,6 @@
 using namespace lantern;
 using namespace lantern::testing;
 
-LANTERN_REGISTER(FakeRouting) {}
-
 namespace {
 
 std::shared_ptr<TimelineStart> start_of(const std::string& name, std::vector<std::shared_ptr<Timeline>> clips, bool loop = false) {
@@ -28,7 +26,7 @@ class Queue : public CutsceneFixture {
   struct Level {
     TimelineManager* manager = nullptr;
     TimelinePlayer* player = nullptr;
-    FakeRouting* routing = nullptr;
+    TouchController* routing = nullptr;
     // When the character's placement began (it raises its "before" event).
     struct Placement {
       int count = 0;
@@ -43,12 +41,12 @@ class Queue : public CutsceneFixture {
               std::function<void(TimelineIniter&)> more = {}) {
     Level l;
     world->begin_construction();
-    l.routing = world->create_object("Touch", scene)->add_component<FakeRouting>();
+    l.routing = world->create_object("Touch", scene)->add_component<TouchController>();
     GameObject* player = world->create_object("Player", scene);
     player->add_component<CharacterMovement>();
     player->add_component<CharacterIniter>();
     auto* events = player->add_component<CharacterEventInit>();
-    events->_Scenes = {scenes.last};
+    events->_Scenes = {scenes->LastScene};
     events->_PlayerEventsBefore.resize(1);
     events->_PlayerEventsBefore[0].add_listener([placement = l.character, this] {
       ++placement->count;
@@ -268,7 +266,7 @@ TEST_F(Queue, PauseFreezesTheQueue) {
 
 TEST_F(Queue, ManagerWithoutIniterWaitsForSetIniter) {
   world->begin_construction();
-  world->create_object("Touch", scene)->add_component<FakeRouting>();
+  world->create_object("Touch", scene)->add_component<TouchController>();
   GameObject* o = world->create_object("Timeline", scene);
   o->add_component<TimelinePlayer>();
   auto* manager = o->add_component<TimelineManager>();
@@ -326,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Entry, ::testing::Values(std::pair{10.0f, 9.35
 
 TEST_P(Entry, InputReturnsAfterTheEntryCutSceneChosenByThePreviousScene) {
   const auto [length, cleared] = GetParam();
-  scenes.last = 7;
+  scenes->LastScene = 7;
   game->IsTimeLine = true;
   Level l = level(start_of("Default", {clip("Wrong", 1)}), false, [&](TimelineIniter& i) {
     i._Scenes = {4, 7};

@@ -58,7 +58,6 @@ class BlackScreenTest : public ::testing::Test {
   void TearDown() override {
     Content::set_current(nullptr);
     EventInstance::reset_registry();
-    reset_core_links();
   }
   void fade_out() {
     world.run_seconds(1.2);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/core_links.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
@@ -15,6 +14,7 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "run.h"
+#include "scenes/scene_manipulator.h"
 
 namespace fs = std::filesystem;
 using namespace lantern;
@@ -51,11 +51,6 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
   EXPECT_EQ(r.out.find("welcome back"), std::string::npos) << r.out;
 }
 
-struct Arrivals : SceneSwitching {
-  int last = 0;
-  int last_scene_id() const override { return last; }
-};
-
 TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry) {
   const fs::path data = fs::temp_directory_path() / ("lantern-e2e-cut-in-" + std::to_string(::getpid()));
   fs::create_directories(data);
@@ -66,8 +61,6 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
   auto since = [&](std::size_t from, const std::string& line) {
     return std::find(lines.begin() + static_cast<long>(from), lines.end(), line) != lines.end();
   };
-  Arrivals arrivals;
-  core_links().scenes = &arrivals;
   {
     World world;
     std::string why;
@@ -76,7 +69,9 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     content->attach(world);
     Content::set_current(content.get());
 
-    arrivals.last = 0;
+    // The scene switcher says where the player came from.
+    auto* arrivals = world.create_object("Scenes")->add_component<SceneManipulator>();
+    arrivals->LastScene = 0;
     ASSERT_TRUE(content->load_scene("Cutscenes"));
     world.run_seconds(5);
     EXPECT_TRUE(since(0, "Demo: the chest opens"));
@@ -84,7 +79,7 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
 
     // Back from level 1: the stored states replay as the scene loads, before
     // any cut-scene, and the entry is the one for level 1.
-    arrivals.last = 1;
+    arrivals->LastScene = 1;
     const std::size_t second = lines.size();
     ASSERT_TRUE(content->load_scene("Cutscenes"));
     EXPECT_TRUE(since(second, "Demo: the chest is open again"));
@@ -104,7 +99,6 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     EXPECT_FALSE(since(third, "Demo: the lamp is lit again"));
     Content::set_current(nullptr);
   }
-  reset_core_links();
   EventInstance::reset_registry();
   log::remove_listener(id);
   log::set_console(true);

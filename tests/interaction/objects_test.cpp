@@ -2,6 +2,8 @@
 // components, driven through input, the event system and physics contacts.
 #include "routing_fixture.h"
 
+#include "contracts/analytics.h"
+#include "cutscenes/timeline_manager.h"
 #include "interaction/hotspot_hints.h"
 #include "interaction/pointer_receivers.h"
 #include "inventory/item_use.h"
@@ -10,6 +12,7 @@
 #include "platform/anim/timeline.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/render/cursor.h"
+#include "progress/states.h"
 
 using namespace lantern;
 using routing::Level;
@@ -38,26 +41,8 @@ struct Objects : Level {
   }
 };
 
-// Object progress stand-in: answers with its event and notes what it was asked.
-class StatesDouble : public Component, public StatesCheckerLink {
-  LANTERN_TYPE(StatesDouble, Component)
- public:
-  StateValues GetValues(const std::shared_ptr<Item>& item) override {
-    asked.push_back(item ? item->name() : "none");
-    return {&answer, nullptr};
-  }
-  Event answer;
-  std::vector<std::string> asked;
-};
-
-class QueueDouble : public Component, public TimelineQueueLink {
-  LANTERN_TYPE(QueueDouble, Component)
- public:
-  void AddToQueue(std::shared_ptr<Timeline> clip) override { clips.push_back(clip); }
-  std::vector<std::shared_ptr<Timeline>> clips;
-};
-
-struct AnalyticsDouble : InteractionAnalytics {
+// Analytics is built later: a double records its reports.
+struct AnalyticsDouble : Analytics {
   std::vector<std::string> seen;
   void InteractiveObjectInvoke(const std::string& n) override { seen.push_back("used " + n); }
   void OnAddingItemAnalitic(const Item& i) override { seen.push_back("added " + i.name()); }
@@ -65,9 +50,6 @@ struct AnalyticsDouble : InteractionAnalytics {
 };
 
 }  // namespace
-
-LANTERN_REGISTER_AS(QueueDouble, "TestQueueDouble") {}
-LANTERN_REGISTER_AS(StatesDouble, "TestStatesDouble") {}
 
 TEST(ItemChecks, AnObjectAcceptsWhatItRequiresByAssetName) {
   auto key = make_item("Key"), otherKey = make_item("RustyKey", "Key"), sameAsset = make_item("Key", "Renamed");
@@ -192,7 +174,7 @@ TEST_F(Objects, StayCheckRaisesEveryAfkTimeWhileTheCharacterStays) {
   player->set_position({10, 0, 0});
   player->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
   player->add_component<BoxCollider2D>();
-  player->add_component<routing::WalkerDouble>();
+  player->add_component<CharacterMovement>();
   w.run_seconds(0.5);
   player->set_position({0, 0, 0});
   w.run_seconds(2.5);
@@ -369,17 +351,21 @@ TEST_F(Objects, TheUIVariantAsksObjectProgressForTheEventOfItsStateAndItem) {
   rt->set_size_delta({100, 100});
   rt->set_anchored_position({0, -100});
   slot->add_component<Image>();
-  auto* states = slot->add_component<StatesDouble>();
+  // No states to compare: the item alone picks the reaction.
+  auto* states = slot->add_component<StatesChecker>();
+  states->_TargetValues = {"none", "Key"};
+  states->_TargetEvents.resize(2);
+  states->_Clips.resize(2);
+  std::vector<std::string> asked;
+  states->_TargetEvents[0].add_listener([&] { asked.push_back("none"); });
+  states->_TargetEvents[1].add_listener([&] { asked.push_back("Key"); });
   auto* ui = slot->add_component<InteractableUIStates>();
   ui->_TouchController.reset(tc);
-  int raisedCount = 0;
-  states->answer.add_listener([&] { ++raisedCount; });
   give({key});
   const Vec2 at = screen_of(slot);
 
   tap(at);
-  EXPECT_EQ(states->asked, std::vector<std::string>{"none"});
-  EXPECT_EQ(raisedCount, 1);
+  EXPECT_EQ(asked, std::vector<std::string>{"none"});
   EXPECT_EQ(ui->_ClickEvent.listener_count(), 1u) << "the chosen event is kept";
 
   // Entering with a dragged item remembers it; leaving forgets it.
@@ -394,29 +380,33 @@ TEST_F(Objects, TheUIVariantAsksObjectProgressForTheEventOfItsStateAndItem) {
   in.pointer_move(at);
   w.step();
   release(at);
-  EXPECT_EQ(states->asked, (std::vector<std::string>{"none", "Key"}));
-  EXPECT_EQ(raisedCount, 2);
+  EXPECT_EQ(asked, (std::vector<std::string>{"none", "Key"}));
   EXPECT_EQ(ui->CurrentItem(), nullptr);
 }
 
 TEST_F(Objects, UsingAnObjectReportsItRaisesItsEventAndQueuesItsCutScene) {
   AnalyticsDouble analytics;
-  set_interaction_analytics(&analytics);
-  auto* queue = w.create_object("Timeline")->add_component<QueueDouble>();
+  ServiceToken reporting = w.provide<Analytics>(&analytics);
+  GameObject* timeline = w.create_object("Timeline");
+  timeline->add_component<TimelinePlayer>();
+  auto* queue = timeline->add_component<TimelineManager>();
   auto* door = object("Door", {0, 0, 0});
   door->_TimelineManager.reset(queue);
   door->_TimelineAsset = std::make_shared<Timeline>();
+  door->_TimelineAsset->duration = 5;
   std::vector<std::string> order;
-  door->_InteractEvent.add_listener([&] { order.push_back("event, " + std::to_string(queue->clips.size()) + " queued"); });
+  door->_InteractEvent.add_listener(
+      [&] { order.push_back("event, " + std::to_string(queue->_ClipQueue.size()) + " queued"); });
   w.step();
   tap(screen_of(Vec3{0, 0, 0}));
-  ASSERT_EQ(queue->clips.size(), 1u);
-  EXPECT_EQ(queue->clips[0], door->_TimelineAsset);
+  ASSERT_EQ(queue->_ClipQueue.size(), 1u);
+  EXPECT_EQ(queue->_ClipQueue[0]->Asset, door->_TimelineAsset);
   EXPECT_EQ(order, std::vector<std::string>{"event, 0 queued"});
   auto key = make_item("Key");
   inventory->AddItem(key);
   inventory->RemoveItem(key);
-  set_interaction_analytics(nullptr);
+  reporting.reset();
+  inventory->AddItem(make_item("Lamp"));
   EXPECT_EQ(analytics.seen, (std::vector<std::string>{"used Door", "added Key", "removed Key"}));
 }
 

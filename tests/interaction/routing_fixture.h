@@ -1,8 +1,7 @@
 #pragma once
 // A level in code: camera, game state, pointer routing, an inventory bar with
-// an icon template, the scene's inventory and a walking-character double.
-// Exactly one test file per binary defines LANTERN_REGISTER_ROUTING_FIXTURE
-// before including this, so the doubles are registered once.
+// an icon template, the scene's inventory and the walking character, with a
+// journal of what the player's taps came to.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,11 +10,11 @@
 
 #include "core/game_progress_manager.h"
 #include "interaction/interactable_object.h"
-#include "interaction/links.h"
 #include "interaction/touch_controller.h"
 #include "inventory/inventory_bar.h"
 #include "inventory/item.h"
 #include "inventory/item_container.h"
+#include "navigation/character_movement.h"
 #include "navigation/point_system.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
@@ -31,41 +30,6 @@
 namespace routing {
 
 using namespace lantern;
-
-// Records what routing asks of the character; uses the object at once when told to.
-class WalkerDouble : public Component, public CharacterMovementLink {
-  LANTERN_TYPE(WalkerDouble, Component)
- public:
-  void Move(PathPtr path) override {
-    calls.push_back("Move");
-    last_path = path;
-  }
-  void MoveAndInteract(PathPtr path, InteractableObject* target) override {
-    calls.push_back("MoveAndInteract " + (target ? target->game_object()->name() : std::string("null")));
-    last_path = path;
-    if (interact && target) target->Interact();
-  }
-  void MoveWrong(PathPtr path) override {
-    calls.push_back("MoveWrong");
-    last_path = path;
-  }
-  void Pause() override { paused = true; }
-  void Continue() override { paused = false; }
-  void Stop() override { calls.push_back("Stop"); }
-  bool is_paused() const override { return paused; }
-  MapPoint* current_point() const override { return current.get(); }
-  MapPoint* prev_point() const override { return prev.get(); }
-
-  std::vector<std::string> calls;
-  PathPtr last_path;
-  bool paused = false;
-  bool interact = true;
-  Handle<MapPoint> current, prev;
-};
-
-#ifdef LANTERN_REGISTER_ROUTING_FIXTURE
-LANTERN_REGISTER_AS(WalkerDouble, "TestWalkerDouble") {}
-#endif
 
 inline std::shared_ptr<Item> make_item(const std::string& asset, const std::string& name = "") {
   auto i = std::make_shared<Item>();
@@ -84,7 +48,10 @@ struct Level : ::testing::Test {
   InventoryState* bar_state = nullptr;
   InventoryChecker* bar = nullptr;
   PlayerInventory* inventory = nullptr;
-  WalkerDouble* walker = nullptr;
+  CharacterMovement* walker = nullptr;
+  // "used <object>" for each use of an object made here, "wrong" for each
+  // refusal walk of the character.
+  std::vector<std::string> outcomes;
   GameObject* canvas = nullptr;
   GameObject* icon_template = nullptr;
   std::vector<std::string> logs;
@@ -92,7 +59,10 @@ struct Level : ::testing::Test {
 
   explicit Level(bool with_walker = true) {
     log::set_console(false);
-    log_id = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
+    log_id = log::add_listener([this](const std::string& text, const std::string&, LogType) {
+      logs.push_back(text);
+      if (text == "Wrong 2") outcomes.push_back("wrong");
+    });
     Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
     gpm = GameProgressManager::Manager();
     gpm->IsDev = true;  // the inventory list is the component's own
@@ -122,7 +92,7 @@ struct Level : ::testing::Test {
     GameObject* t = w.create_object("Touch");
     tc = t->add_component<TouchController>();
     inventory = w.create_object("Inventory")->add_component<PlayerInventory>();
-    if (with_walker) walker = w.create_object("Player")->add_component<WalkerDouble>();
+    if (with_walker) walker = w.create_object("Player")->add_component<CharacterMovement>();
   }
   ~Level() override {
     log::remove_listener(log_id);
@@ -137,6 +107,7 @@ struct Level : ::testing::Test {
     o->add_component<BoxCollider2D>()->set_size(size);
     auto* io = o->add_component<InteractableObject>();
     io->_isPointed = false;
+    io->_InteractEvent.add_listener([this, name] { outcomes.push_back("used " + name); });
     return io;
   }
   // Three way-points along y = -3, at x = -6, 0 and 6, linked both ways in a row.

@@ -1,6 +1,5 @@
 // Pointer routing driven by scripted input through the event system and the
 // physics queries.
-#define LANTERN_REGISTER_ROUTING_FIXTURE
 #include "routing_fixture.h"
 
 #include "interaction/pointer_receivers.h"
@@ -29,37 +28,41 @@ TEST_F(Routing, OverlappingObjectsGoInQueryOrderToTheFirstTaggedOneThatAccepts) 
   const Vec2 at = screen_of(Vec3{0, 0, 0});
 
   tap(at);
-  EXPECT_EQ(walker->calls, Strings{"MoveAndInteract Front"});
+  EXPECT_EQ(outcomes, Strings{"used Front"});
 
   // The front one wants the key: an empty hand passes it over for the back one.
-  walker->calls.clear();
+  outcomes.clear();
   front->_NecesseryItem = key;
   tap(at);
-  EXPECT_EQ(walker->calls, Strings{"MoveAndInteract Back"});
+  EXPECT_EQ(outcomes, Strings{"used Back"});
 
   // Offered the key, the back one (empty hand only) refuses and the front one takes it.
   give({key});
-  walker->calls.clear();
+  outcomes.clear();
   drag(key, at);
-  EXPECT_EQ(walker->calls, Strings{"MoveAndInteract Front"});
+  EXPECT_EQ(outcomes, Strings{"used Front"});
   EXPECT_EQ(tc->GetDraggingItem(), nullptr);
   EXPECT_EQ(icon_of(key)->GetImage()->alpha(), 1.0f) << "the dragged icon is shown again";
 
   // Without the tag a hit is skipped even though it carries the component.
-  walker->calls.clear();
+  outcomes.clear();
   back->game_object()->set_tag("Untagged");
   tap(at);
-  EXPECT_EQ(walker->calls, Strings{"MoveWrong"}) << "front wants the key, back is not tagged";
+  EXPECT_EQ(outcomes, Strings{"wrong"}) << "front wants the key, back is not tagged";
   EXPECT_TRUE(logged("Touch Controller -> No Targer. CheckCollisions wrong"));
 }
 
-TEST_F(Routing, AnUntaggedObjectAloneGetsTheRefusalWalkToItself) {
+TEST_F(Routing, AnUntaggedObjectAloneGetsTheRefusalWalkToItsPoint) {
+  auto row = way_points("P0", "P1", "P2");
   auto* lone = object("Lone", {3, 0, 0}, {2, 2}, false);
   lone->_isPointed = true;
+  lone->_Point.reset(row[2]);
   w.step();
+  walker->SetToPoint(row[0]);
   tap(screen_of(Vec3{3, 0, 0}));
-  EXPECT_EQ(walker->calls, Strings{"MoveWrong"});
-  ASSERT_NE(walker->last_path, nullptr);
+  EXPECT_EQ(outcomes, Strings{"wrong"});
+  ASSERT_NE(walker->CurrentPath(), nullptr);
+  EXPECT_EQ(walker->CurrentPath()->LastPoint(), row[2]);
 }
 
 TEST_F(Routing, ReleasesOnTheRightAndTopEdgesAreIgnoredAndTheOriginIsNot) {
@@ -73,9 +76,9 @@ TEST_F(Routing, ReleasesOnTheRightAndTopEdgesAreIgnoredAndTheOriginIsNot) {
       {{0, 0}, true}, {{1279, 719}, true}, {{1280, 360}, false}, {{640, 720}, false}, {{0, 360}, true}, {{640, 0}, true},
   };
   for (const Case& c : cases) {
-    walker->calls.clear();
+    outcomes.clear();
     tap(c.at);
-    EXPECT_EQ(walker->calls.size(), c.handled ? 1u : 0u) << c.at.x << ", " << c.at.y;
+    EXPECT_EQ(outcomes.size(), c.handled ? 1u : 0u) << c.at.x << ", " << c.at.y;
   }
 }
 
@@ -88,21 +91,21 @@ TEST_F(Routing, GatesIgnoreTheReleaseAndADragWaitsForOneThatIsHandled) {
 
   gpm->IsTouch = false;
   drag(key, at);
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   EXPECT_EQ(tc->DraggedItem(), key) << "still dragged";
   gpm->IsTouch = true;
 
   gpm->IsLoading = true;
   tap(at);
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   gpm->IsLoading = false;
 
   tap(Vec2{1300, 100});  // off the screen
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   EXPECT_EQ(tc->DraggedItem(), key);
 
   tap(at);
-  EXPECT_EQ(walker->calls, Strings{"MoveAndInteract Door"});
+  EXPECT_EQ(outcomes, Strings{"used Door"});
   EXPECT_EQ(tc->GetDraggingItem(), nullptr);
 }
 
@@ -129,7 +132,7 @@ TEST_F(Routing, SwitchingRoutingOffEndsTheDragAndIgnoresReleases) {
   EXPECT_EQ(tc->GetDraggingItem(), nullptr);
   EXPECT_EQ(icon_of(key)->GetImage()->alpha(), 1.0f);
   tap(screen_of(Vec3{0, 0, 0}));
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   // An icon press is ignored while routing is off.
   press(screen_of(icon_of(key)->game_object()));
   EXPECT_EQ(tc->GetDraggingItem(), nullptr);
@@ -143,13 +146,13 @@ TEST_F(Routing, BlockedInventoryUsesNoDraggedItemButPassesAnEmptyHandToTheCharac
   give({key});
   gpm->IsBlockInventar = true;
   drag(key, screen_of(Vec3{0, 0, 0}));
-  EXPECT_TRUE(walker->calls.empty()) << "nothing is used";
+  EXPECT_TRUE(outcomes.empty()) << "nothing is used";
   EXPECT_EQ(tc->GetDraggingItem(), nullptr);
   EXPECT_EQ(icon_of(key)->GetImage()->alpha(), 1.0f) << "the item returns";
   // Without an item the tap goes to the character, whose own rules decide
   // whether a blocked inventory lets it walk.
   tap(screen_of(Vec3{5, 0, 0}));
-  EXPECT_EQ(walker->calls, Strings{"MoveAndInteract Sign"});
+  EXPECT_EQ(outcomes, Strings{"used Sign"});
 }
 
 TEST_F(Routing, AnOpenBarNeitherInteractsNorWalksButEndsTheDrag) {
@@ -159,10 +162,10 @@ TEST_F(Routing, AnOpenBarNeitherInteractsNorWalksButEndsTheDrag) {
   give({key});
   bar_state->MobileAppear();
   drag(key, screen_of(Vec3{0, 0, 0}));
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   EXPECT_EQ(tc->GetDraggingItem(), nullptr);
   tap(screen_of(Vec3{0, 0, 0}));
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
 }
 
 TEST_F(Routing, AMouseClickObjectSwallowsTheReleaseAndHandlesItsOwnPress) {
@@ -176,7 +179,7 @@ TEST_F(Routing, AMouseClickObjectSwallowsTheReleaseAndHandlesItsOwnPress) {
   (void)door;
   w.step();
   tap(screen_of(Vec3{0, 0, 0}));
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(logged("Sprite Clicked: Lever"));
   gpm->IsTouch = false;
@@ -197,27 +200,28 @@ TEST_F(Routing, ASelectedUIElementTakesTheTapAndLosesItsSelection) {
   press(at);
   ASSERT_EQ(EventSystem::of(w).selected(), b);
   release(screen_of(Vec3{0, 0, 0}));
-  EXPECT_TRUE(walker->calls.empty());
+  EXPECT_TRUE(outcomes.empty());
   EXPECT_EQ(EventSystem::of(w).selected(), nullptr);
 }
 
 TEST_F(Routing, GroundTapsWalkAlongTheGraphUnlessTheCharacterIsPaused) {
   auto row = way_points("P0", "P1", "P2");
   MapPoint *p0 = row[0], *p2 = row[2];
-  walker->current.reset(p0);
   auto moved = std::make_shared<GameEvent>();
   moved->set_name("PlayerMoved");
   tc->moveEvent = moved;
   w.step();
+  walker->SetToPoint(p0);
   tap(screen_of(Vec3{5.5f, -2, 0}));
-  ASSERT_EQ(walker->calls, Strings{"Move"});
-  EXPECT_EQ(walker->last_path->LastPoint(), p2);
+  ASSERT_NE(walker->CurrentPath(), nullptr);
+  EXPECT_EQ(walker->CurrentPath()->LastPoint(), p2);
+  EXPECT_TRUE(walker->IsMoving());
   EXPECT_TRUE(logged("P0")) << "the path's points are logged";
 
-  walker->calls.clear();
-  walker->paused = true;
+  walker->Pause();
   tap(screen_of(Vec3{0, -2, 0}));
-  EXPECT_TRUE(walker->calls.empty()) << "a paused character does not walk";
+  EXPECT_EQ(walker->CurrentPath()->LastPoint(), p2) << "a paused character does not walk";
+  EXPECT_TRUE(outcomes.empty());
 }
 
 TEST_F(NoCharacter, WithoutACharacterAnObjectIsUsedAtOnce) {

@@ -1,12 +1,10 @@
 // The inventory list and its saved form, the bar, its watch, the pop-up and
 // combining items by dropping one icon on another.
-#define LANTERN_REGISTER_ROUTING_FIXTURE
 #include "../interaction/routing_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "core/core_links.h"
 #include "interaction/pointer_receivers.h"
 #include "inventory/item_popup.h"
 #include "inventory/item_use.h"
@@ -15,6 +13,7 @@
 #include "platform/content/content.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "scenes/scene_manipulator.h"
 
 using namespace lantern;
 using routing::Level;
@@ -30,7 +29,6 @@ Names names_of(const std::vector<std::shared_ptr<Item>>& items) {
 }
 
 struct Inventory : Level {
-  Inventory() : Level(true) { walker->interact = false; }
   Names bar_names() {
     Names n;
     for (UIItem* c : bar->Childs()) n.push_back(c->GetItem()->name());
@@ -69,10 +67,6 @@ struct ItemFolder {
     Content::set_current(nullptr);
     std::filesystem::remove_all(root);
   }
-};
-
-struct SceneOne : SceneSwitching {
-  std::optional<int> current_scene_id() const override { return 1; }
 };
 
 }  // namespace
@@ -196,8 +190,8 @@ TEST_F(Inventory, DoubleAndSecondaryClicksOpenThePopUpAndBlinkIt) {
 }
 
 TEST_F(Inventory, InSceneOneANewItemOpensThePopUpExceptTheFlag) {
-  SceneOne one;
-  core_links().scenes = &one;
+  auto* scenes = w.create_object("Scenes")->add_component<SceneManipulator>();
+  scenes->_CurrentScene = 1;
   GameObject* popupObj = w.create_object("PopUp");
   auto* popup = popupObj->add_component<ItemInfoInstance>();
   GameObject* shower = w.create_object("ShowerTemplate", canvas);
@@ -221,7 +215,7 @@ TEST_F(Inventory, InSceneOneANewItemOpensThePopUpExceptTheFlag) {
   inventory->UpdateInventory();
   EXPECT_TRUE(popup->IsOpen());
   EXPECT_FALSE(icon_of(lamp)->GetImage()->enabled()) << "hidden while presented";
-  reset_core_links();
+  scenes->_CurrentScene = 2;
 
   auto presenters = w.find_objects_of_type<NewItemShower>();
   ASSERT_EQ(presenters.size(), 2u);  // the template itself is inactive
@@ -386,42 +380,6 @@ TEST_F(Inventory, CheckItemControllerAnswersByAssetName) {
   EXPECT_EQ(no, 1);
 }
 
-TEST_F(Inventory, ExtraObjectsAreMadeAnewAfterTheyWereCleared) {
-  GameObject* player = w.create_object("Character");
-  GameObject* hand = w.create_object("Hand", w.create_object("Arm", player));
-  hand->set_active(false);
-  auto* adder = player->add_component<ExtraObjectsAdder>();
-  GameObject* torch = w.create_object("Torch");
-  GameObject* rope = w.create_object("Rope");
-  for (GameObject* t : {torch, rope}) t->set_active(false);
-  const std::vector<Handle<GameObject>> both{Handle<GameObject>(torch), Handle<GameObject>(rope)};
-  w.step();
-  EXPECT_EQ(adder->FindChild("Hand"), hand) << "inactive descendants count";
-
-  adder->AddExtraObjects("Hand", both);
-  adder->AddExtraObjects("Hand", both);
-  ASSERT_EQ(adder->ExtraObjects().size(), 2u);
-  EXPECT_EQ(adder->ExtraObjects()[0]->name(), "Torch");
-  EXPECT_EQ(adder->ExtraObjects()[0]->parent(), hand);
-
-  adder->ClearAllExtra();
-  adder->AddExtraObjects("Hand", both);  // same frame: the old copies are still being destroyed
-  w.step();
-  ASSERT_EQ(adder->ExtraObjects().size(), 2u);
-  EXPECT_EQ(hand->child_count(), 2u);
-
-  AnimationExtraObjects keep;
-  keep.Objects = {Handle<GameObject>(torch)};
-  adder->RemoveUnnecessary({keep});
-  adder->AddExtraObjects("Hand", both);
-  w.step();
-  EXPECT_EQ(adder->ExtraObjects().size(), 2u);
-  EXPECT_EQ(hand->child_count(), 2u);
-  adder->RemoveExtraObjects({Handle<GameObject>(rope)});
-  w.step();
-  ASSERT_EQ(adder->ExtraObjects().size(), 1u);
-  EXPECT_EQ(hand->child_count(), 1u);
-}
 
 TEST_F(Inventory, TheDragImageIsATenthLargerThanTheIcon) {
   auto sprite = std::make_shared<Sprite>();

@@ -3,38 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "character_fixture.h"
+#include "navigation/item_props.h"
 #include "platform/physics/collider2d.h"
 #include "platform/render/renderers.h"
 
 using namespace lantern;
 using navtest::CharacterTest;
 
-namespace navtest {
-
-// Stands in for the inventory's props: a journal of what it was asked.
-class PropsProbe : public Component, public ExtraObjects {
-  LANTERN_TYPE(PropsProbe, Component)
-
- public:
-  void RemoveUnnecessary(const ItemAnimationData&) override { calls.push_back("keep needed"); }
-  void AddExtraObjects(const std::string& parentName, const std::vector<Handle<GameObject>>& extra) override {
-    calls.push_back("add " + std::to_string(extra.size()) + " to " + parentName);
-  }
-  void RemoveExtraObjects(const std::vector<Handle<GameObject>>& extra) override {
-    calls.push_back("remove " + std::to_string(extra.size()));
-  }
-  std::vector<std::string> calls;
-};
-LANTERN_REGISTER(PropsProbe) {}
-
-}  // namespace navtest
-
 class Companions : public CharacterTest {};
 
 TEST_F(Companions, AnItemAnimationHoldsTheCharacterWhileItPlays) {
-  auto* props = hero->add_component<navtest::PropsProbe>();
+  auto* props = hero->add_component<ExtraObjectsAdder>();
   anim->_ObjectsAdder.reset(props);
+  GameObject* hand = w.create_object("Hand", hero);
   GameObject* torch = w.create_object("Torch");
+  GameObject* rope = w.create_object("Rope");
+  props->AddExtraObjects("Hand", {Handle<GameObject>(rope)});  // left over from an earlier animation
   ItemAnimationData data;
   data.ObjectsPath = {"Hand"};
   data.NecesseryObjects = {{Handle<GameObject>(torch)}};
@@ -44,17 +28,60 @@ TEST_F(Companions, AnItemAnimationHoldsTheCharacterWhileItPlays) {
   anim->SetItemAnim(&data);
   EXPECT_TRUE(move->IsPaused());
   EXPECT_FALSE(machine->enabled());
-  EXPECT_EQ(props->calls, (std::vector<std::string>{"keep needed", "add 1 to Hand"}));
+  auto held = [&] {
+    std::vector<std::string> names;
+    for (GameObject* o : props->ExtraObjects()) names.push_back(o->parent()->name() + "/" + o->name());
+    return names;
+  };
+  EXPECT_EQ(held(), std::vector<std::string>{"Hand/Torch"}) << "the unneeded prop goes, the needed one comes";
   w.run_frames(2);
   EXPECT_TRUE(machine->enabled());
   EXPECT_EQ(machine->current_state_name(), "UseTorch");
   w.run_seconds(0.3);
-  EXPECT_EQ(props->calls.size(), 2u) << "props stay while it plays";
+  EXPECT_EQ(held(), std::vector<std::string>{"Hand/Torch"}) << "props stay while it plays";
   w.run_seconds(0.5);
-  EXPECT_EQ(props->calls.back(), "remove 1");
+  EXPECT_TRUE(held().empty());
+  EXPECT_EQ(hand->children().size(), 0u);
   EXPECT_FALSE(move->IsPaused());
   EXPECT_EQ(anim->StartSide(), data.Side);
   EXPECT_EQ(machine->current_state_name(), "RightIdle");
+}
+
+TEST_F(Companions, ExtraObjectsAreMadeAnewAfterTheyWereCleared) {
+  GameObject* player = w.create_object("Character");
+  GameObject* hand = w.create_object("Hand", w.create_object("Arm", player));
+  hand->set_active(false);
+  auto* adder = player->add_component<ExtraObjectsAdder>();
+  GameObject* torch = w.create_object("Torch");
+  GameObject* rope = w.create_object("Rope");
+  for (GameObject* t : {torch, rope}) t->set_active(false);
+  const std::vector<Handle<GameObject>> both{Handle<GameObject>(torch), Handle<GameObject>(rope)};
+  w.step();
+  EXPECT_EQ(adder->FindChild("Hand"), hand) << "inactive descendants count";
+
+  adder->AddExtraObjects("Hand", both);
+  adder->AddExtraObjects("Hand", both);
+  ASSERT_EQ(adder->ExtraObjects().size(), 2u);
+  EXPECT_EQ(adder->ExtraObjects()[0]->name(), "Torch");
+  EXPECT_EQ(adder->ExtraObjects()[0]->parent(), hand);
+
+  adder->ClearAllExtra();
+  adder->AddExtraObjects("Hand", both);  // same frame: the old copies are still being destroyed
+  w.step();
+  ASSERT_EQ(adder->ExtraObjects().size(), 2u);
+  EXPECT_EQ(hand->child_count(), 2u);
+
+  ItemAnimationData keep;
+  keep.NecesseryObjects = {{Handle<GameObject>(torch)}};
+  adder->RemoveUnnecessary(keep);
+  adder->AddExtraObjects("Hand", both);
+  w.step();
+  EXPECT_EQ(adder->ExtraObjects().size(), 2u);
+  EXPECT_EQ(hand->child_count(), 2u);
+  adder->RemoveExtraObjects({Handle<GameObject>(rope)});
+  w.step();
+  ASSERT_EQ(adder->ExtraObjects().size(), 1u);
+  EXPECT_EQ(hand->child_count(), 1u);
 }
 
 TEST_F(Companions, IdlingStartsTheIdleAnimationAndEndsItASecondLater) {

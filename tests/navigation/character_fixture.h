@@ -1,7 +1,7 @@
 #pragma once
 // A small level: a way-point graph, a character with movement, scale and an
 // animated visual child, a game state with its data folder in a temporary
-// place, and one physics step per frame.
+// place, the scene switcher, and one physics step per frame.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
 #include "core/game_progress_manager.h"
 #include "navigation/animation_controller.h"
 #include "navigation/character_helpers.h"
@@ -20,6 +19,7 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
+#include "scenes/scene_manipulator.h"
 
 namespace navtest {
 
@@ -33,20 +33,6 @@ class UseProbe : public lantern::Component, public lantern::InteractTarget {
   void Interact() override { ++uses; }
   lantern::Handle<lantern::MapPoint> point;
   int uses = 0;
-};
-
-// Stands in for the scene's pointer routing.
-class RoutingProbe : public lantern::Component, public lantern::PointerRouting {
-  LANTERN_TYPE(RoutingProbe, lantern::Component)
-};
-
-// Scene switching as a test wants it.
-class ScenesProbe : public lantern::SceneSwitching {
- public:
-  std::optional<int> current_scene_id() const override { return current; }
-  int last_scene_id() const override { return last; }
-  int current = 7;
-  int last = 0;
 };
 
 inline std::shared_ptr<lantern::PlayerSide> side(const std::string& name, float x, float y) {
@@ -104,10 +90,11 @@ class CharacterTest : public ::testing::Test {
     dir_ = ::mkdtemp(tmpl);
     lantern::files::set_data_folder(dir_);
     lantern::Settings::reset_global(dir_ / "settings.json");
-    lantern::core_links().scenes = &scenes;
     w.time().set_fixed_delta_time(0.02f);
     progress = w.create_object("GameProgressManager")->add_component<lantern::GameProgressManager>();
     lantern::GameProgressManager::_Manager.reset(progress);
+    scenes = w.create_object("Scenes")->add_component<lantern::SceneManipulator>();
+    scenes->_CurrentScene = 7;
     graph = w.create_object("Graph");
     sys = graph->add_component<lantern::PointSystem>();
     hero = w.create_object("Hero");
@@ -123,7 +110,6 @@ class CharacterTest : public ::testing::Test {
   ~CharacterTest() override {
     lantern::log::remove_listener(listener_);
     lantern::log::set_console(true);
-    lantern::reset_core_links();
     lantern::CharacterIniter::set_resource_loader(nullptr);
     std::filesystem::remove_all(dir_);
   }
@@ -162,7 +148,7 @@ class CharacterTest : public ::testing::Test {
   bool logged(const std::string& text) const { return std::find(log.begin(), log.end(), text) != log.end(); }
 
   lantern::World w;
-  ScenesProbe scenes;
+  lantern::SceneManipulator* scenes = nullptr;
   lantern::GameProgressManager* progress = nullptr;
   lantern::GameObject* graph = nullptr;
   lantern::PointSystem* sys = nullptr;

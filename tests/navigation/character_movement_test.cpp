@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "character_fixture.h"
+#include "contracts/key_wallet.h"
+#include "interaction/touch_controller.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 
@@ -12,7 +14,6 @@ using navtest::CharacterTest;
 
 namespace navtest {
 LANTERN_REGISTER(UseProbe) {}
-LANTERN_REGISTER(RoutingProbe) {}
 }  // namespace navtest
 
 class Walk : public CharacterTest {
@@ -274,6 +275,30 @@ TEST_F(Interact, UsesTheObjectOnArrivalOnly) {
   EXPECT_EQ(door->uses, 2);
 }
 
+TEST_F(Interact, AnObjectTapRemindsOfTheAdvertisementDebtWhileAdsAreOn) {
+  // The key wallet is built later: a double answers for it.
+  struct Wallet : KeyWallet {
+    int balance = 0;
+    int reminders = 0;
+    int Count() const override { return balance; }
+    void RaiseDebt() override { ++reminders; }
+  } wallet;
+  ServiceToken token = w.provide<KeyWallet>(&wallet);
+  struct Case {
+    bool ads;
+    int balance;
+    int reminders;
+  };
+  for (const Case& k : {Case{true, -1, 1}, Case{true, 0, 0}, Case{false, -3, 0}}) {
+    wallet.reminders = 0;
+    wallet.balance = k.balance;
+    progress->IsAds = k.ads;
+    move->MoveAndInteract(to(c), door);
+    move->Stop();
+    EXPECT_EQ(wallet.reminders, k.reminders) << "ads " << k.ads << ", balance " << k.balance;
+  }
+}
+
 TEST_F(Interact, AWalkThatEndsShortUsesNothing) {
   b->Remove(c);  // C can no longer be reached
   move->MoveAndInteract(to(c), door);
@@ -328,8 +353,8 @@ TEST_F(Interact, GatesOfCutScenesBlockedInventoryAndTeleporting) {
 }
 
 TEST_F(Interact, PointerRoutingComesBackWhenNoUseFollows) {
-  auto* routing = w.create_object("Touch")->add_component<navtest::RoutingProbe>();
-  move->TouchController.reset(routing);
+  // The scene's pointer routing, found through the world's services.
+  auto* routing = w.create_object("Touch")->add_component<lantern::TouchController>();
 
   // Refused (blocked inventory, not on the point): routing back at once.
   progress->IsBlockInventar = true;

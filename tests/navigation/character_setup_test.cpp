@@ -63,7 +63,7 @@ class Setup : public CharacterTest {
 };
 
 TEST_F(Setup, AfterALoadStartsOnTheSavedPointAndFacing) {
-  scenes.last = -1;  // loading a save; the start list has no entry for it
+  scenes->LastScene = -1;  // loading a save; the start list has no entry for it
   record().LastPoint = "C";
   record().LastSide = "Left";
   record().Animator = "Hero2";
@@ -89,7 +89,7 @@ TEST_F(Setup, AfterALoadStartsOnTheSavedPointAndFacing) {
 
 TEST_F(Setup, TheSceneCameFromChoosesTheEntry) {
   record().LastPoint = "C";
-  scenes.last = 0;
+  scenes->LastScene = 0;
   move->StartInitPlayer();
   EXPECT_EQ(at(), a->position2d());
   EXPECT_EQ(move->CurrentSide(), right);
@@ -97,7 +97,7 @@ TEST_F(Setup, TheSceneCameFromChoosesTheEntry) {
 
   // The copy made for an unlisted scene lapses after 10 seconds; then the
   // record as it is by then counts.
-  scenes.last = 3;
+  scenes->LastScene = 3;
   record().LastPoint = "C";
   initer->Init(3);
   EXPECT_EQ(initer->Start()->StartPoint.get(), c);
@@ -119,7 +119,7 @@ TEST_F(Setup, EventsAroundThePlacement) {
   move->StartInitPlayer();
   EXPECT_EQ(seen, (std::vector<std::string>{"before", "after"}));
   // An id outside the lists raises nothing.
-  scenes.last = 5;
+  scenes->LastScene = 5;
   events->InvokeEvent();
   EXPECT_EQ(seen.size(), 2u);
 }
@@ -238,14 +238,11 @@ TEST_F(Setup, SwitchingToTheCutSceneDoublesAndBack) {
 }
 
 TEST_F(Setup, TheSceneSwitchersPreviousSceneChoosesTheEntry) {
-  auto* switcher = w.create_object("Scenes")->add_component<SceneManipulator>();
-  switcher->LastScene = -1;  // as after loading a save
+  scenes->LastScene = -1;  // as after loading a save
   record().LastPoint = "C";
   move->StartInitPlayer();
   EXPECT_EQ(move->CurrentPoint(), c);
-  switcher->LastScene = 0;
-  initer->Init(previous_scene_id());
+  scenes->LastScene = 0;
+  initer->Init(previous_scene_id(w));
   EXPECT_EQ(initer->Start()->StartPoint.get(), a);
-  w.destroy(switcher->game_object());
-  w.step();
 }

@@ -43,7 +43,7 @@ class BellComponent : public Component, public Doorbell {
   void on_disable() override { token_.reset(); }
 
  private:
-  ServiceToken token_;
+  MemberToken token_;
 };
 LANTERN_REGISTER(BellComponent) {}
 }  // namespace
@@ -105,4 +105,19 @@ TEST(Services, AComponentProvidesWhileEnabledAndATokenMayOutliveItsWorld) {
   }
   EXPECT_FALSE(outlives);
   outlives.reset();  // a no-op once the registry is gone
+}
+
+TEST(Services, AnObjectCopyProvidesForItselfAndLeavesTheOriginalsServiceAlone) {
+  World w;
+  GameObject* o = w.create_object("Bell");
+  o->add_component<BellComponent>();
+  GameObject* copy = w.instantiate(*o);
+  ASSERT_NE(copy->get_component<BellComponent>(), nullptr);
+  EXPECT_EQ(w.get<Doorbell>().Ring(), 7);
+  w.destroy(copy);
+  w.step();
+  EXPECT_EQ(w.get<Doorbell>().Ring(), 7) << "the copy withdrew only its own";
+  w.destroy(o);
+  w.step();
+  EXPECT_EQ(w.get<Doorbell>().Ring(), 0);
 }

@@ -118,7 +118,7 @@ TEST_F(ObjectProgress, ManagerGivenLaterAndStateAndRun) {
 }
 
 TEST_F(ObjectProgress, SceneIdFromTheSceneSwitchOrTheError) {
-  scenes.current = std::nullopt;
+  scenes->_CurrentScene = -1;  // none
   world->create_object("P", scene)->add_component<SceneProgressManager>()->ChangeState("K", "V", false);
   EXPECT_TRUE(logged("Scene IS NOT SET"));
   ASSERT_NE(stored(-1, "K"), nullptr);
@@ -130,10 +130,10 @@ TEST_F(ObjectProgress, SceneIdFromTheSceneSwitchOrTheError) {
 
 TEST_F(ObjectProgress, SaveGameOnlyInPlayableScenes) {
   auto* manager = world->create_object("P", scene)->add_component<SceneProgressManager>();
-  scenes.current = 0;
+  scenes->_CurrentScene = 0;
   manager->ChangeState("K", "V", true);
   EXPECT_FALSE(autosaved());
-  scenes.current = 5;
+  scenes->_CurrentScene = 5;
   manager->SaveGame();
   EXPECT_TRUE(autosaved());
 }

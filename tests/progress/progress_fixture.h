@@ -1,6 +1,6 @@
 #pragma once
-// A world with the game state, the named channels, scene ids of the test's
-// choosing, a data folder of its own and a captured log.
+// A world with the game state, the named channels, the scene switcher with
+// scene ids of the test's choosing, a data folder of its own and a captured log.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/anim/timeline.h"
@@ -19,15 +18,9 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
+#include "scenes/scene_manipulator.h"
 
 namespace lantern::testing {
-
-struct FakeScenes : SceneSwitching {
-  std::optional<int> current = 5;
-  int last = -1;
-  std::optional<int> current_scene_id() const override { return current; }
-  int last_scene_id() const override { return last; }
-};
 
 inline std::shared_ptr<Timeline> clip(const std::string& name, float seconds) {
   auto t = std::make_shared<Timeline>();
@@ -46,7 +39,6 @@ class GameWorld : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     files::set_data_folder(dir_);
     Settings::reset_global(dir_ / "settings.json");
-    core_links().scenes = &scenes;
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
     EventInstance::reset_registry();
@@ -64,6 +56,9 @@ class GameWorld : public ::testing::Test {
     GameObject* core = world->create_object("Core", &world->persistent_scene());
     core->add_component<EventInstance>();
     game = core->add_component<GameProgressManager>();
+    scenes = core->add_component<SceneManipulator>();
+    scenes->_CurrentScene = 5;
+    scenes->LastScene = -1;
     for (auto& a : channels_) {
       auto* c = static_cast<GameEvent*>(a.get());
       std::string name = c->name();
@@ -72,7 +67,6 @@ class GameWorld : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    reset_core_links();
     EventInstance::set_folder_loader(nullptr);
     EventInstance::reset_registry();
     EventStatic::changeState.clear();
@@ -89,7 +83,7 @@ class GameWorld : public ::testing::Test {
   bool autosaved() const { return std::filesystem::exists(dir_ / "AutoSave.save"); }
   void forget_autosave() { std::filesystem::remove(dir_ / "AutoSave.save"); }
 
-  FakeScenes scenes;
+  SceneManipulator* scenes = nullptr;
   std::unique_ptr<World> world;
   Scene* scene = nullptr;
   GameProgressManager* game = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // A world for the save menus: a data folder of its own, a controller with the
-// slot prefix "_p", scene switching and the later subsystems replaced by
-// fakes that record what they are asked, and a captured log.
+// slot prefix "_p", scene switching and analytics replaced by fakes that
+// record what they are asked, and a captured log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
+#include "contracts/analytics.h"
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
@@ -21,43 +22,31 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
-#include "progress/progress_links.h"
 
 namespace lantern::testing {
 
-struct FakeSceneSwitch : SceneSwitching, MenuScenes {
+struct FakeSceneSwitch : SceneSwitching {
   std::optional<int> current = 3;
   std::vector<std::string> requests;  // "save 3", "fast 0", ...
   std::map<int, SceneEntryView> entries;
-  bool has_manipulator = true;
 
   std::optional<int> current_scene_id() const override { return current; }
   bool LoadFromSave(int id) override {
     requests.push_back("save " + std::to_string(id));
     return true;
   }
-  bool present() const override { return has_manipulator; }
   void LoadFromScene(int s) override { requests.push_back("scene " + std::to_string(s)); }
   void LoadFromSceneAutoStart(int s) override { requests.push_back("auto " + std::to_string(s)); }
   void LoadFromSceneAutoStartFast(int s) override { requests.push_back("fast " + std::to_string(s)); }
   void EnableSwitching() override { requests.push_back("enable"); }
-  std::optional<SceneEntryView> GetSceneReferenceByIdScene(int id) const override {
+  std::optional<SceneEntryView> scene_entry(int id) const override {
     auto it = entries.find(id);
     if (it == entries.end()) return std::nullopt;
     return it->second;
   }
 };
 
-struct FakeCharacter : PlayerCharacter {
-  Component* character = nullptr;
-  int stops = 0;
-  Component* FindCharacter(World&) const override { return character; }
-  void Stop(Component& c) override {
-    if (&c == character) ++stops;
-  }
-};
-
-struct FakeAnalytics : ProgressAnalytics {
+struct FakeAnalytics : Analytics {
   std::vector<std::pair<float, int>> levels;  // minutes, level
   std::vector<float> completions;
   void CompleteGame(float minutes) override { completions.push_back(minutes); }
@@ -73,14 +62,14 @@ class SlotsFixture : public ::testing::Test {
     std::filesystem::remove_all(dir);
     files::set_data_folder(dir);
     Settings::reset_global(dir / "settings.json");
-    core_links().scenes = &scenes;
-    progress_links() = ProgressLinks{&scenes, &character, &analytics};
     EventInstance::reset_registry();
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
       lines.push_back(std::string(to_string(t)) + ": " + text);
     });
     world = std::make_unique<World>();
+    scenes_token = world->provide<SceneSwitching>(&scenes);
+    analytics_token = world->provide<Analytics>(&analytics);
     menu = &world->create_scene("Menu", 0);
     world->set_active_scene(*menu);
     if (!with_controller()) return;
@@ -95,8 +84,6 @@ class SlotsFixture : public ::testing::Test {
     GameProgressManager::_Manager.reset();
     EventInstance::set_folder_loader(nullptr);
     EventInstance::reset_registry();
-    reset_core_links();
-    reset_progress_links();
     device_clock::set_now(std::nullopt);
     log::remove_listener(log_id_);
     log::set_console(true);
@@ -124,8 +111,8 @@ class SlotsFixture : public ::testing::Test {
 
   std::filesystem::path dir;
   FakeSceneSwitch scenes;
-  FakeCharacter character;
   FakeAnalytics analytics;
+  ServiceToken scenes_token, analytics_token;
   std::vector<std::string> lines;
   std::unique_ptr<World> world;
   Scene* menu = nullptr;

@@ -2,6 +2,9 @@
 // developer save names and one-time flags.
 #include <gtest/gtest.h>
 
+#include "navigation/character_movement.h"
+#include "navigation/map_point.h"
+#include "navigation/point_system.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/asset.h"
 #include "platform/ui/graphic.h"
@@ -267,8 +270,8 @@ TEST_F(Slots, WithNothingSavedResumeGoesToSceneZeroAtOnce) {
   b->ActivateSwitchScene();
   EXPECT_EQ(scenes.requests, (std::vector<std::string>{"fast 0", "scene 5", "auto 6", "enable"}));
   EXPECT_TRUE(logged("Log: Загрузка сцены LoadSceneAsync") && logged("Log: Загрузка сцены LoadFromSceneAutoStart"));
-  // Without a scene manipulator the requests are logged and go nowhere.
-  scenes.has_manipulator = false;
+  // Without scene switching the requests are logged and go nowhere.
+  scenes_token.reset();
   b->LoadFromSceneAutoStartFast(1);
   b->ActivateSwitchScene();
   EXPECT_EQ(scenes.requests.size(), 4u);
@@ -343,8 +346,20 @@ TEST_F(Slots, TheDeveloperPanelTypesTheNameForSaveAndLoad) {
   auto* input = child("Input")->add_component<InputField>();
   auto* save = make<SaveButton>("Save", [](SaveButton&) {});
   LoadButton* load = load_button();
-  Component* walker = child("Player")->add_component<Probe>();
-  character.character = walker;
+  auto* points = child("Graph")->add_component<PointSystem>();
+  MapPoint* from = child("From")->add_component<MapPoint>();
+  MapPoint* to = child("To")->add_component<MapPoint>();
+  to->game_object()->set_position({8, 0, 0});
+  for (MapPoint* p : {from, to}) points->AddPoint(p);
+  from->Add(to);
+  to->Add(from);
+  auto* walker = child("Player")->add_component<CharacterMovement>();
+  auto walk = [&] {
+    walker->SetToPoint(from);
+    walker->Move(points->GetPath(from, to));
+    world->step();
+    ASSERT_TRUE(walker->IsMoving());
+  };
   settings().set_string("LastFileName_p", "FromSettings");
   auto panel = [&] {
     make<SetLoadSaveName>("Panel", [&](SetLoadSaveName& p) {
@@ -375,14 +390,16 @@ TEST_F(Slots, TheDeveloperPanelTypesTheNameForSaveAndLoad) {
   panel();  // the save file in use wins over the stored name
   EXPECT_EQ(input->text(), "Mine");
 
-  // The character found at start is stopped after the load.
-  world->step();
+  // The character found at start is stopped after the load, whether it worked or not.
+  walk();
   load->LoadSaveDev();
   EXPECT_EQ(scenes.requests, (std::vector<std::string>{"save 8"}));
-  EXPECT_EQ(character.stops, 1);
+  EXPECT_FALSE(walker->IsMoving());
+  EXPECT_EQ(walker->CurrentPath(), nullptr);
+  walk();
   load->FileName = "Missing";
   load->LoadSave();
-  EXPECT_EQ(character.stops, 2);
+  EXPECT_FALSE(walker->IsMoving());
   EXPECT_EQ(scenes.requests.size(), 1u);
 
   save->ExitFromDev();

@@ -39,7 +39,7 @@ TEST_F(Switch, WaitsForTheFadeThenLoadsFromTheCatalogueWithinItsPercentages) {
   EXPECT_EQ(m->CurrentSceneReference()->id, 2);
   EXPECT_FALSE(m->IsReady);
   EXPECT_EQ(ads.charged, std::vector<int>{2});
-  EXPECT_EQ(core_links().scenes->current_scene_id(), 2);
+  EXPECT_EQ(world.get<SceneSwitching>().current_scene_id(), 2);
 }
 
 TEST_F(Switch, TheFastRequestDoesNotWaitAndTheSecondRequestOfAFrameChangesNothing) {
@@ -275,7 +275,7 @@ TEST_F(Switch, TheLoadingScreenShowsOnlyAfterTheFirstSwitch) {
 }
 
 TEST_F(Switch, TheExitWaitsUntilSwitchingIsAllowed) {
-  core_links().scenes->start_exit();
+  world.get<SceneSwitching>().start_exit();
   EXPECT_TRUE(logged("Log: START EXIT GAME"));
   world.run_frames(10);
   EXPECT_FALSE(application::quit_requested());
@@ -291,24 +291,25 @@ TEST_F(Switch, ASecondManipulatorRemovesItselfAndTheFirstStaysRegistered) {
   world.step();
   EXPECT_EQ(world.find("Game copy"), nullptr);
   EXPECT_EQ(SceneManipulator::Manipulator(), m);
-  EXPECT_EQ(core_links().scenes, static_cast<SceneSwitching*>(m));
+  EXPECT_EQ(&world.get<SceneSwitching>(), static_cast<SceneSwitching*>(m));
 }
 
-TEST_F(Switch, TheSaveMenusReachTheRegisteredManipulator) {
-  MenuScenes* menus = progress_links().scenes;
-  ASSERT_TRUE(menus->present());
-  auto entry = menus->GetSceneReferenceByIdScene(1);
+TEST_F(Switch, TheLowerFloorsReachTheRegisteredManipulatorUntilItIsGone) {
+  SceneSwitching* switching = &world.get<SceneSwitching>();
+  ASSERT_TRUE(world.services().has<SceneSwitching>());
+  auto entry = switching->scene_entry(1);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->publicSceneNumber, 11);
-  EXPECT_FALSE(menus->GetSceneReferenceByIdScene(42));
-  menus->LoadFromSceneAutoStartFast(1);
+  EXPECT_FALSE(switching->scene_entry(42));
+  switching->LoadFromSceneAutoStartFast(1);
   EXPECT_EQ(m->Next(), 1);
   run_switch(20);
   EXPECT_TRUE(loaded("L1Marker"));
 
   world.destroy(m->game_object());
   world.step();
-  EXPECT_FALSE(progress_links().scenes->present());
+  EXPECT_FALSE(world.services().has<SceneSwitching>());
+  EXPECT_FALSE(world.get<SceneSwitching>().current_scene_id());
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "../content/content_fixture.h"
-#include "core/core_links.h"
+#include "contracts/key_wallet.h"
+#include "contracts/scene_switching.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
@@ -25,12 +26,12 @@
 #include "platform/store/settings.h"
 #include "platform/ui/graphic.h"
 #include "scenes/loading_screen_controller.h"
-#include "progress/progress_links.h"
 #include "scenes/scene_manipulator.h"
 
 namespace lantern::testing {
 
-struct AdHook : SceneLoadAdvertisement {
+// Records the scene-load charges the key wallet is asked for.
+struct AdHook : KeyWallet {
   std::vector<int> charged;
   void KeyLoadSceneAsync(int scene) override { charged.push_back(scene); }
 };
@@ -98,16 +99,14 @@ class ScenesFixture : public ::testing::Test {
     world.step();  // starts
     for (const char* e : {"Wait", "Loading", "NewLevel", "AutoStart"})
       channel(e)->listeners.add(nullptr, "record", [this, e] { raised.push_back(e); });
-    set_scene_load_advertisement(&ads);
+    ads_token = world.provide<KeyWallet>(&ads);
   }
 
   void TearDown() override {
-    set_scene_load_advertisement(nullptr);
     log::remove_listener(log_id_);
     log::set_console(true);
     Content::set_current(nullptr);
     EventInstance::reset_registry();
-    reset_core_links();
   }
 
   void entry(const std::string& name, int id, const std::string& fields) const {
@@ -144,6 +143,7 @@ class ScenesFixture : public ::testing::Test {
   LoadingScreenController* loading = nullptr;
   Text* text = nullptr;
   AdHook ads;
+  ServiceToken ads_token;
   std::vector<std::string> raised;
   std::vector<int> percents;
   std::vector<std::string> logs;

@@ -52,6 +52,22 @@ class ServiceToken {
   int id_ = 0;
 };
 
+// A token kept as a component's member. A copy of the component (an object
+// copy) starts without a service and provides its own when it wakes, so the
+// component stays copyable.
+class MemberToken : public ServiceToken {
+ public:
+  MemberToken() = default;
+  MemberToken(const MemberToken&) : ServiceToken() {}
+  MemberToken(MemberToken&&) noexcept = default;
+  MemberToken& operator=(const MemberToken&) = delete;
+  MemberToken& operator=(MemberToken&&) noexcept = default;
+  MemberToken& operator=(ServiceToken&& t) noexcept {
+    ServiceToken::operator=(std::move(t));
+    return *this;
+  }
+};
+
 class ServiceRegistry {
  public:
   ServiceRegistry();

@@ -1,4 +1,4 @@
-#include "core/registration_data.h"
+#include "contracts/registration.h"
 
 namespace lantern {
 
@@ -7,6 +7,12 @@ std::string RegistrationData::ToString() const {
   return "Build: " + std::to_string(Build) + ", IsDev: " + b(IsDev) + ", IsDiscord: " + b(IsDiscord) +
          ", IsTemp: " + b(IsTemp) + ", IsOldVersion: " + b(IsOldVersion) + ", IsMagic: " + b(IsMagic) +
          ", IsRegistration: " + b(IsRegistration);
+}
+
+Async<std::optional<RegistrationData>> RegistrationSource::GetRegistrationData(const GameSettingsSO&) {
+  Async<std::optional<RegistrationData>> none;
+  none.complete(std::nullopt);
+  return none;
 }
 
 }  // namespace lantern

@@ -1,0 +1,9 @@
+#include "contracts/shell.h"
+
+#include "platform/store/log.h"
+
+namespace lantern {
+
+void SystemShell::open_url(const std::string& url) { log::info("Open URL: {0}", url); }
+
+}  // namespace lantern
