@@ -1,7 +1,6 @@
 #include "core/main_game_controller.h"
 
 #include "core/core_links.h"
-#include "core/designer_flag.h"
 #include "core/game_progress_manager.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -18,10 +17,10 @@ LANTERN_REGISTER(MainGameController) {
   LANTERN_FIELD(onDevMode);
   LANTERN_FIELD(onInternetDisable);
   LANTERN_FIELD(onInternetEnable);
-  designer_flag(t, "IsShowOption", &MainGameController::IsShowOption);
-  designer_flag(t, "IsShowMenu", &MainGameController::IsShowMenu);
-  designer_flag(t, "IsMusic", &MainGameController::IsMusic);
-  designer_flag(t, "IsSound", &MainGameController::IsSound);
+  LANTERN_PROPERTY(IsShowOption);
+  LANTERN_PROPERTY(IsShowMenu);
+  LANTERN_PROPERTY(IsMusic);
+  LANTERN_PROPERTY(IsSound);
   LANTERN_OP(LoadUserData);
   LANTERN_OP(OnStaticLoad);
   LANTERN_OP(NoInternerData);
