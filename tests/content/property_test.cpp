@@ -109,8 +109,8 @@ TEST_F(Properties, KeyedValuesWriteThroughTheSetter) {
   auto set = std::make_shared<AnimationSet>();
   AnimState rise;
   rise.name = "Rise";
-  rise.curves = {{.path = "", .component = "PropertyTestGauge", .property = "level",
-                  .curve = Curve::linear(0, 0, 1, 20)}};
+  rise.curves = {
+      {.path = "", .component = "PropertyTestGauge", .property = "level", .curve = Curve::linear(0, 0, 1, 20)}};
   set->states = {rise};
   o->add_component<StateMachine>()->set_animation_set(set);
   world.run_seconds(0.25);
