@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/anim/state_machine.h"
-#include "platform/engine/event.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/distance_joint2d.h"
@@ -284,17 +283,12 @@ TEST_F(PhysicsFixture, KeyedValuesAndDesignerCallsReshapeAColliderAtRest) {
   EXPECT_EQ(physics.overlap_point({1.4f, 2}), c) << "wider and lifted";
   EXPECT_EQ(physics.overlap_point({0, 0}), nullptr);
 
-  Event call;
-  PersistentCall trigger;
-  trigger.target.reset(o);
-  trigger.component = "BoxCollider2D";
-  trigger.operation = "set_isTrigger";
-  trigger.argument = Argument::of(true);
-  call.add_persistent_call(trigger);
   walker({1.2f, 2, 0});
   steps(1);
   EXPECT_TRUE(take().empty());
-  call.invoke();
+  const OperationInfo* set_trigger = c->type().op("set_isTrigger");
+  ASSERT_NE(set_trigger, nullptr);
+  set_trigger->call(*c, Argument::of(true));
   steps(1);
   EXPECT_EQ(take(), (Strings{"Door>enter:Walker/Player", "Walker>enter:Door/Untagged"}));
 }
