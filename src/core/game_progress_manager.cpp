@@ -1,7 +1,6 @@
 #include "core/game_progress_manager.h"
 
 #include "contracts/scene_switching.h"
-#include "core/designer_flag.h"
 #include "core/main_game_controller.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -14,17 +13,17 @@ Handle<GameProgressManager> GameProgressManager::_Manager;
 
 LANTERN_REGISTER(GameProgressManager) {
   LANTERN_FIELD(autosavefilename);
-  designer_flag(t, "IsDev", &GameProgressManager::IsDev);
-  designer_flag(t, "IsAds", &GameProgressManager::IsAds);
-  designer_flag(t, "IsDiscrod", &GameProgressManager::IsDiscrod);
-  designer_flag(t, "IsOldVersion", &GameProgressManager::IsOldVersion);
-  designer_flag(t, "IsTemp", &GameProgressManager::IsTemp);
-  designer_flag(t, "ServerData", &GameProgressManager::ServerData);
-  designer_flag(t, "IsPause", &GameProgressManager::IsPause);
-  designer_flag(t, "IsTouch", &GameProgressManager::IsTouch);
-  designer_flag(t, "IsLoading", &GameProgressManager::IsLoading);
-  designer_flag(t, "IsTimeLine", &GameProgressManager::IsTimeLine);
-  designer_flag(t, "IsBlockInventar", &GameProgressManager::IsBlockInventar);
+  LANTERN_PROPERTY(IsDev);
+  LANTERN_PROPERTY(IsAds);
+  LANTERN_PROPERTY(IsDiscrod);
+  LANTERN_PROPERTY(IsOldVersion);
+  LANTERN_PROPERTY(IsTemp);
+  LANTERN_PROPERTY(ServerData);
+  LANTERN_PROPERTY(IsPause);
+  LANTERN_PROPERTY(IsTouch);
+  LANTERN_PROPERTY(IsLoading);
+  LANTERN_PROPERTY(IsTimeLine);
+  LANTERN_PROPERTY(IsBlockInventar);
   LANTERN_OP(Init);
   LANTERN_OP(SetFileName);
   LANTERN_OP(LoadLevel);

@@ -4,7 +4,6 @@
 #include "contracts/registration.h"
 #include "contracts/scene_switching.h"
 #include "contracts/shell.h"
-#include "core/designer_flag.h"
 #include "core/game_progress_manager.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -21,10 +20,10 @@ LANTERN_REGISTER(MainGameController) {
   LANTERN_FIELD(onDevMode);
   LANTERN_FIELD(onInternetDisable);
   LANTERN_FIELD(onInternetEnable);
-  designer_flag(t, "IsShowOption", &MainGameController::IsShowOption);
-  designer_flag(t, "IsShowMenu", &MainGameController::IsShowMenu);
-  designer_flag(t, "IsMusic", &MainGameController::IsMusic);
-  designer_flag(t, "IsSound", &MainGameController::IsSound);
+  LANTERN_PROPERTY(IsShowOption);
+  LANTERN_PROPERTY(IsShowMenu);
+  LANTERN_PROPERTY(IsMusic);
+  LANTERN_PROPERTY(IsSound);
   LANTERN_OP(LoadUserData);
   LANTERN_OP(OnStaticLoad);
   LANTERN_OP(NoInternerData);

@@ -52,8 +52,7 @@ LANTERN_REGISTER(RandomAnimation) {
   LANTERN_OP(DelayNumerator);
 }
 
-LANTERN_REGISTER(RandomLoopAnimation) {
-  LANTERN_FIELD(animclipString);
+LANTERN_REGISTER(RandomLoop) {
   LANTERN_FIELD(delayBeforeStart);
   LANTERN_FIELD(fromRange);
   LANTERN_FIELD(toRange);
@@ -61,14 +60,9 @@ LANTERN_REGISTER(RandomLoopAnimation) {
   LANTERN_FIELD(animator);
 }
 
-LANTERN_REGISTER(RandomLoopTrigger) {
-  LANTERN_FIELD(triggerName);
-  LANTERN_FIELD(delayBeforeStart);
-  LANTERN_FIELD(fromRange);
-  LANTERN_FIELD(toRange);
-  LANTERN_FIELD(loopCount);
-  LANTERN_FIELD(animator);
-}
+LANTERN_REGISTER(RandomLoopAnimation) { LANTERN_FIELD(animclipString); }
+
+LANTERN_REGISTER(RandomLoopTrigger) { LANTERN_FIELD(triggerName); }
 
 LANTERN_REGISTER(AnimationTriggerEvents) { LANTERN_OP(InvokeEvent); }
 
@@ -205,42 +199,32 @@ Routine RandomAnimation::delayed(float delay) {
 
 // Looping variants
 
-void RandomLoopAnimation::start() {
+void RandomLoop::begin() {
   if (own(animator, *this)) start_routine(loop());
 }
 
-Routine RandomLoopAnimation::loop() {
+Routine RandomLoop::loop() {
   co_await seconds(delayBeforeStart);
   for (;;) {
     if (loopCount != 0 && count >= loopCount) co_return;
     co_await seconds(random::range(std::min(fromRange, toRange), std::max(fromRange, toRange)));
     StateMachine* a = animator.get();
     if (!a) co_return;
-    a->play(animclipString);
-    co_await next_frame();
-    if (!(a = animator.get())) co_return;
-    const float length = a->state_length();
-    if (length == 1.0f) co_return;
-    co_await seconds(length);
+    fire(*a);
+    if (waits_for_state_) {
+      co_await next_frame();
+      if (!(a = animator.get())) co_return;
+      const float length = a->state_length();
+      if (length == 1.0f) co_return;
+      co_await seconds(length);
+    }
     ++count;
   }
 }
 
-void RandomLoopTrigger::on_enable() {
-  if (own(animator, *this)) start_routine(loop());
-}
+void RandomLoopAnimation::fire(StateMachine& machine) { machine.play(animclipString); }
 
-Routine RandomLoopTrigger::loop() {
-  co_await seconds(delayBeforeStart);
-  for (;;) {
-    if (loopCount != 0 && count >= loopCount) co_return;
-    co_await seconds(random::range(std::min(fromRange, toRange), std::max(fromRange, toRange)));
-    StateMachine* a = animator.get();
-    if (!a) co_return;
-    a->set_trigger(triggerName);
-    ++count;
-  }
-}
+void RandomLoopTrigger::fire(StateMachine& machine) { machine.set_trigger(triggerName); }
 
 void AnimationTriggerEvents::InvokeEvent(std::shared_ptr<GameEvent> events) {
   if (events) events->Invoke();

@@ -107,11 +107,12 @@ class RandomAnimation : public Component {
   Routine delayed(float delay);
 };
 
-class RandomLoopAnimation : public Component {
-  LANTERN_TYPE(RandomLoopAnimation, Component)
+// After `delayBeforeStart`, fires at random intervals between `fromRange` and
+// `toRange` seconds, `loopCount` times (0: endless) while the object is active.
+class RandomLoop : public Component {
+  LANTERN_TYPE(RandomLoop, Component)
 
  public:
-  std::string animclipString;
   float delayBeforeStart = 0;
   float fromRange = 0;
   float toRange = 0;
@@ -119,28 +120,44 @@ class RandomLoopAnimation : public Component {
   Handle<StateMachine> animator;
   int count = 0;
 
-  void start() override;
+ protected:
+  // `waits_for_state`: each firing counts once the state it started has run
+  // its length.
+  explicit RandomLoop(bool waits_for_state) : waits_for_state_(waits_for_state) {}
+  void begin();
+  virtual void fire(StateMachine& machine) = 0;
 
  private:
   Routine loop();
+  bool waits_for_state_;
 };
 
-class RandomLoopTrigger : public Component {
-  LANTERN_TYPE(RandomLoopTrigger, Component)
+// Plays the state `animclipString`.
+class RandomLoopAnimation : public RandomLoop {
+  LANTERN_TYPE(RandomLoopAnimation, RandomLoop)
 
  public:
-  std::string triggerName;
-  float delayBeforeStart = 0;
-  float fromRange = 0;
-  float toRange = 0;
-  int loopCount = 0;  // 0: endless
-  Handle<StateMachine> animator;
-  int count = 0;
+  RandomLoopAnimation() : RandomLoop(true) {}
+  std::string animclipString;
 
-  void on_enable() override;
+  void start() override { begin(); }
 
  private:
-  Routine loop();
+  void fire(StateMachine& machine) override;
+};
+
+// Sets the trigger `triggerName`.
+class RandomLoopTrigger : public RandomLoop {
+  LANTERN_TYPE(RandomLoopTrigger, RandomLoop)
+
+ public:
+  RandomLoopTrigger() : RandomLoop(false) {}
+  std::string triggerName;
+
+  void on_enable() override { begin(); }
+
+ private:
+  void fire(StateMachine& machine) override;
 };
 
 // Raises channels from animation events.

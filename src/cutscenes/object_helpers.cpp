@@ -55,9 +55,8 @@ LANTERN_REGISTER(SpriteRendererSetColor) {
 }
 
 LANTERN_REGISTER(MaterialChanger) {
-  LANTERN_FIELD(Brightness);
+  LANTERN_PROPERTY(Brightness);
   LANTERN_FIELD(_Image);
-  t.op("set_Brightness", Argument::Kind::Float, [](MaterialChanger& m, const Argument& a) { m.Brightness = a.f; });
 }
 
 // DisableObjectAfterPlay

@@ -79,11 +79,11 @@ void ScaleChanger::SetScale(float s) {
 
 void ScaleChanger::SetTargetScale(float t) {
   target_ = t;
-  _MaxDeltaScale = t - scale_;
+  max_delta_scale_ = t - scale_;
 }
 
 float ScaleChanger::CalcNewScale(float maxDistance, float deltaPos) {
-  SetScale(scale_ + deltaPos / maxDistance * _MaxDeltaScale);
+  SetScale(scale_ + deltaPos / maxDistance * max_delta_scale_);
   return scale_;
 }
 
@@ -126,13 +126,13 @@ CharacterMovement::CharacterMovement(const CharacterMovement& o)
       CameraDirection_(o.CameraDirection_) {}
 
 void CharacterMovement::awake() {
-  colorFilter.reset(world().find_object_of_type<ColorFilterPlayer>(true));
+  color_filter_.reset(world().find_object_of_type<ColorFilterPlayer>(true));
   if (!AnimController_) AnimController_.reset(game_object()->get_component_in_children<AnimationController>(true));
 }
 
 void CharacterMovement::start() {
-  _MaxSpeed = StartSpeed_;
-  Speed_ = StartSpeed_;
+  max_speed_ = StartSpeed_;
+  speed_ = StartSpeed_;
 }
 
 bool CharacterMovement::object_active() const { return game_object() && game_object()->active_in_hierarchy(); }
@@ -140,13 +140,13 @@ bool CharacterMovement::object_active() const { return game_object() && game_obj
 Vec3 CharacterMovement::position() const { return game_object()->position(); }
 
 PointSystem* CharacterMovement::PointSys() {
-  if (!PointSystem_) PointSystem_.reset(world().find_object_of_type<PointSystem>());
-  return PointSystem_.get();
+  if (!point_system_) point_system_.reset(world().find_object_of_type<PointSystem>());
+  return point_system_.get();
 }
 
 ScaleChanger* CharacterMovement::Scaler() {
-  if (!ScaleChanger_) ScaleChanger_.reset(game_object()->get_component<ScaleChanger>());
-  return ScaleChanger_.get();
+  if (!scale_changer_) scale_changer_.reset(game_object()->get_component<ScaleChanger>());
+  return scale_changer_.get();
 }
 
 Component* CharacterMovement::Routing() {
@@ -154,46 +154,46 @@ Component* CharacterMovement::Routing() {
   return TouchController.get();
 }
 
-TintFilter* CharacterMovement::ColorFilter() const { return colorFilter.get(); }
+TintFilter* CharacterMovement::ColorFilter() const { return color_filter_.get(); }
 CharacterIniter* CharacterMovement::ValueIniter() const { return _ValueIniter.get(); }
 AnimationController* CharacterMovement::AnimController() const { return AnimController_.get(); }
 
 GameProgressManager* CharacterMovement::Progress() {
-  if (!ProgressManager) ProgressManager.reset(GameProgressManager::Manager());
-  return ProgressManager.get();
+  if (!progress_manager_) progress_manager_.reset(GameProgressManager::Manager());
+  return progress_manager_.get();
 }
 
 CharacterEventInit* CharacterMovement::EventInit() {
-  if (!_EventInit && !isEventInitNone && _ValueIniter) {
-    _EventInit.reset(_ValueIniter->game_object()->get_component<CharacterEventInit>());
-    isEventInitNone = !_EventInit;
+  if (!event_init_ && !event_init_none_ && _ValueIniter) {
+    event_init_.reset(_ValueIniter->game_object()->get_component<CharacterEventInit>());
+    event_init_none_ = !event_init_;
   }
-  return _EventInit.get();
+  return event_init_.get();
 }
 
 void CharacterMovement::SetCurrentPoint(MapPoint* point) {
-  _currentPoint.reset(point);
+  current_point_.reset(point);
   if (!point) return;
   if (GameProgressManager* m = Progress()) m->PlayerData().LastPoint = point->point_name();
 }
 
 void CharacterMovement::SetCurrentSide(std::shared_ptr<PlayerSide> side) {
-  CurrentSide_ = std::move(side);
-  if (!CurrentSide_) return;
-  if (GameProgressManager* m = Progress()) m->PlayerData().LastSide = CurrentSide_->SideName;
+  current_side_ = std::move(side);
+  if (!current_side_) return;
+  if (GameProgressManager* m = Progress()) m->PlayerData().LastSide = current_side_->SideName;
 }
 
 // ---- walking --------------------------------------------------------------------
 
 void CharacterMovement::SetPath(PathPtr newPath) {
-  prevPoint = _currentPoint;
-  m_CurrentPath = std::move(newPath);
-  SetCurrentPoint(m_CurrentPath ? m_CurrentPath->CurrentPoint() : nullptr);
+  prev_point_ = current_point_;
+  current_path_ = std::move(newPath);
+  SetCurrentPoint(current_path_ ? current_path_->CurrentPoint() : nullptr);
 }
 
 void CharacterMovement::stop_walk() {
-  if (Moving.running()) stop_routine(Moving);
-  Moving = {};
+  if (moving_.running()) stop_routine(moving_);
+  moving_ = {};
   release_routing();
 }
 
@@ -214,7 +214,7 @@ void CharacterMovement::Move(PathPtr path) {
     else if (PointSystem* sys = PointSys()) SetCurrentPoint(sys->GetNearestPoint(position().xy()));
     return;
   }
-  Moving = start_routine(MovingCommon(m_CurrentPath, nullptr));
+  moving_ = start_routine(MovingCommon(current_path_, nullptr));
 }
 
 void CharacterMovement::Move(MapPoint* point) {
@@ -222,7 +222,7 @@ void CharacterMovement::Move(MapPoint* point) {
   log::info(">>> TEST: {0}", text_of(point));
   PointSystem* sys = PointSys();
   if (!sys || !point) return;
-  Move(sys->GetPath(_currentPoint.get(), prevPoint.get(), point->position2d()));
+  Move(sys->GetPath(current_point_.get(), prev_point_.get(), point->position2d()));
 }
 
 void CharacterMovement::MoveImmidetly(MapPoint* point) {
@@ -236,7 +236,7 @@ Routine CharacterMovement::MoveImmidetlyRoutine(Handle<MapPoint> point) {
     const bool known = sys && point && sys->CheckPoint(point.get());
     co_await seconds(0.25);
     if (known && point) {
-      if ((sys = PointSys())) Move(sys->GetPath(_currentPoint.get(), prevPoint.get(), point.get()));
+      if ((sys = PointSys())) Move(sys->GetPath(current_point_.get(), prev_point_.get(), point.get()));
       co_return;
     }
   }
@@ -255,11 +255,11 @@ CharacterMovement::Outcome CharacterMovement::move_and_interact(PathPtr path, In
 
   // Whether the character stood still is read before its walk is stopped;
   // the stop itself leaves it standing, so the walking animation ends.
-  const bool still = nearly_equal(Velocity_, {});
+  const bool still = nearly_equal(velocity_, {});
   stop_all_routines();
-  Moving = {};
+  moving_ = {};
   release_routing();
-  Velocity_ = {};
+  velocity_ = {};
 
   if (!path) {
     target->Interact();
@@ -272,18 +272,18 @@ CharacterMovement::Outcome CharacterMovement::move_and_interact(PathPtr path, In
     target->Interact();
     return Outcome::Interacted;
   }
-  if (still && (!target->IsPointed() || _currentPoint.get() == target->Point())) {
+  if (still && (!target->IsPointed() || current_point_.get() == target->Point())) {
     target->Interact();
     return Outcome::Interacted;
   }
   if (m && (m->IsBlockInventar)) return Outcome::Refused;
-  if (IsPaused_) return Outcome::Refused;
+  if (is_paused_) return Outcome::Refused;
 
   Object* as_object = dynamic_cast<Object*>(target);
   HandleBase life(as_object);
-  Moving = start_routine(MovingCommon(m_CurrentPath, [this, target, life, holds_routing, as_object] {
+  moving_ = start_routine(MovingCommon(current_path_, [this, target, life, holds_routing, as_object] {
     const bool interacts = (!as_object || life.get_object()) &&
-                           (!target->IsPointed() || (_currentPoint.get() == target->Point() && nearly_equal(Velocity_, {})));
+                           (!target->IsPointed() || (current_point_.get() == target->Point() && nearly_equal(velocity_, {})));
     if (holds_routing && !interacts) release_routing();
     routing_held_.reset();
     if (interacts) target->Interact();
@@ -303,7 +303,7 @@ void CharacterMovement::MoveToInteractive(InteractTarget* target) {
     Vec2 at = goal ? goal->position2d() : Vec2{};
     if (!goal)
       if (auto* o = dynamic_cast<Component*>(target); o && o->game_object()) at = o->game_object()->position().xy();
-    path = sys->GetPath(_currentPoint.get(), prevPoint.get(), at);
+    path = sys->GetPath(current_point_.get(), prev_point_.get(), at);
   }
   // Switching routing back on is left to the interaction; when none follows
   // (refused, blocked, a walk that ends short or is cut off) it comes back here.
@@ -314,14 +314,14 @@ void CharacterMovement::MoveToInteractive(InteractTarget* target) {
 }
 
 void CharacterMovement::MoveWrong(PathPtr path) {
-  if (Moving.running()) {
+  if (moving_.running()) {
     log::info("Wrong 1");
     stop_walk();
   }
   if (path && !_IsTeleporting) {
     log::info("Wrong 2");
     SetPath(path);
-    Moving = start_routine(MovingCommon(m_CurrentPath, [this] {
+    moving_ = start_routine(MovingCommon(current_path_, [this] {
       if (AnimationController* a = AnimController_.get()) a->WrongAction();
     }));
   }
@@ -340,81 +340,81 @@ void CharacterMovement::MoveWrong(PathPtr path) {
 }
 
 void CharacterMovement::begin_leg() {
-  ChangeSide_ = {};
-  MapPoint* from = prevPoint.get();
-  MapPoint* to = _currentPoint.get();
+  change_side_ = {};
+  MapPoint* from = prev_point_.get();
+  MapPoint* to = current_point_.get();
   if (from && to && from != to) {
     const auto* side = from->WalkSide().find(to);
-    ChangeSide_ = side && *side ? (*side)->MoveVector : Vec2{};
+    change_side_ = side && *side ? (*side)->MoveVector : Vec2{};
   }
-  if (colorFilter && to) {
+  if (color_filter_ && to) {
     ColorSet* set = to->GetColorSet();
-    _NewColor = set ? set->color : Color{};
-    _OldColor = _BeetColor;
+    new_color_ = set ? set->color : Color{};
+    old_color_ = beet_color_;
   }
 }
 
 Routine CharacterMovement::MovingCommon(PathPtr path, std::function<void()> finishAction) {
   begin_leg();
   co_await next_frame();
-  if (!_currentPoint) {
+  if (!current_point_) {
     co_await next_frame();
     if (PointSystem* sys = PointSys()) SetCurrentPoint(sys->GetNearestPoint(position().xy()));
     Stop();
     co_return;
   }
   ScaleChanger* scaler = Scaler();
-  while (MapPoint* target = _currentPoint.get()) {
+  while (MapPoint* target = current_point_.get()) {
     const float maxDistance = distance(position().xy(), target->position2d());
     if (scaler) scaler->SetTargetScale(target->TargetScale());
     float progress = 0;
-    while (_currentPoint.get() == target && distance(position().xy(), target->position2d()) > 0.1f) {
-      while (IsPaused_) co_await next_frame();
-      if (_currentPoint.get() != target) break;
+    while (current_point_.get() == target && distance(position().xy(), target->position2d()) > 0.1f) {
+      while (is_paused_) co_await next_frame();
+      if (current_point_.get() != target) break;
       const Vec2 goal = target->position2d();
       const float dt = world().time().fixed_delta_time();
       const Vec3 old = position();
-      const Vec3 next{move_towards(old.xy(), goal, Speed_.x * dt).x, move_towards(old.xy(), goal, Speed_.y * dt).y, 0};
+      const Vec3 next{move_towards(old.xy(), goal, speed_.x * dt).x, move_towards(old.xy(), goal, speed_.y * dt).y, 0};
       const Vec3 step = next - old;
-      const Vec2 input = nearly_equal(ChangeSide_, {}) ? step.xy() : ChangeSide_;
-      Velocity_ = {coarse(input.x, dt * Speed_.x, 0.25f), coarse(input.y, dt * Speed_.y, 0.1f)};
+      const Vec2 input = nearly_equal(change_side_, {}) ? step.xy() : change_side_;
+      velocity_ = {coarse(input.x, dt * speed_.x, 0.25f), coarse(input.y, dt * speed_.y, 0.1f)};
       progress += step.length();
-      if (TintFilter* filter = ColorFilter(); filter && !nearly_equal(_OldColor, _NewColor)) {
-        _BeetColor = lerp(_OldColor, _NewColor, maxDistance > 0 ? progress / maxDistance : 1.f);
-        filter->set_filter_color(_BeetColor);
+      if (TintFilter* filter = ColorFilter(); filter && !nearly_equal(old_color_, new_color_)) {
+        beet_color_ = lerp(old_color_, new_color_, maxDistance > 0 ? progress / maxDistance : 1.f);
+        filter->set_filter_color(beet_color_);
       }
       game_object()->set_position(old + step);
       const float scale = scaler ? scaler->CalcNewScale(maxDistance, step.length()) : 1.f;
-      Speed_ = _MaxSpeed * scale;
-      if (!nearly_equal(_MaxSpeed, StartSpeed_)) {
+      speed_ = max_speed_ * scale;
+      if (!nearly_equal(max_speed_, StartSpeed_)) {
         const float r = std::fabs(next.x - goal.x), t = std::fabs(next.y - goal.y);
         if (r != 0 || t != 0) {
-          const float s = scale * (_MaxSpeed.x * r + _MaxSpeed.y * t) / (r + t);
-          Speed_ = {s, s};
+          const float s = scale * (max_speed_.x * r + max_speed_.y * t) / (r + t);
+          speed_ = {s, s};
         }
       }
       co_await next_physics_step();
     }
-    if (_currentPoint.get() != target) break;  // the point went away
+    if (current_point_.get() != target) break;  // the point went away
     // Arrival.
     game_object()->set_position(target->Position());
-    prevPoint.reset(target);
+    prev_point_.reset(target);
     if (scaler) scaler->ScaleToTarget();
-    if (!nearly_equal(Velocity_, {})) SetCurrentSide(target->GetPlayerSide(Velocity_ * 0.5f));
+    if (!nearly_equal(velocity_, {})) SetCurrentSide(target->GetPlayerSide(velocity_ * 0.5f));
     SetCurrentPoint(path ? path->GetNextPoint() : nullptr);
-    if (_currentPoint) begin_leg();
+    if (current_point_) begin_leg();
     if (auto* action = dynamic_cast<ActionMapPoint*>(target))
-      if (Event* e = action->GetEvent(_currentPoint.get())) {
+      if (Event* e = action->GetEvent(current_point_.get())) {
         e->invoke();
         co_await next_frame();
       }
     co_await next_frame();
   }
   co_await next_frame();
-  ChangeSide_ = {};
-  prevPoint = _currentPoint;
+  change_side_ = {};
+  prev_point_ = current_point_;
   SetCurrentPoint(path ? path->CurrentPoint() : nullptr);
-  Velocity_ = {};
+  velocity_ = {};
   co_await next_frame();
   if (finishAction) finishAction();
 }
@@ -423,7 +423,7 @@ Routine CharacterMovement::MovingCommon(PathPtr path, std::function<void()> fini
 
 void CharacterMovement::SetToPoint(MapPoint* point) {
   if (!point) return;
-  prevPoint.reset(point);
+  prev_point_.reset(point);
   SetCurrentPoint(point);
   if (ScaleChanger* s = Scaler()) {
     s->SetTargetScale(point->TargetScale());
@@ -439,25 +439,25 @@ void CharacterMovement::StopAndSetPoint(MapPoint* point) {
 
 Routine CharacterMovement::SetWhenUnpaused(Handle<MapPoint> point) {
   co_await next_frame();
-  while (IsPaused_) co_await next_frame();
+  while (is_paused_) co_await next_frame();
   SetToPoint(point.get());
 }
 
 void CharacterMovement::SetToPointOnPause(MapPoint* point) {
   log::info("SET TO POINT ON PAUSE VOID: {0}", text_of(point));
-  IsPaused_ = true;
+  is_paused_ = true;
   if (object_active()) start_routine(SetWhenPaused(Handle<MapPoint>(point)));
 }
 
 Routine CharacterMovement::SetWhenPaused(Handle<MapPoint> point) {
   co_await next_frame();
-  while (!IsPaused_) co_await next_frame();
+  while (!is_paused_) co_await next_frame();
   SetToPoint(point.get());
 }
 
 void CharacterMovement::SetToPointTimeLine(GameObject* target) {
-  if (!nearly_equal(Velocity_, {})) return;
-  MapPoint* here = _currentPoint.get();
+  if (!nearly_equal(velocity_, {})) return;
+  MapPoint* here = current_point_.get();
   if (!here) return;
   if (ScaleChanger* s = Scaler()) {
     s->SetTargetScale(here->TargetScale());
@@ -468,26 +468,26 @@ void CharacterMovement::SetToPointTimeLine(GameObject* target) {
 
 void CharacterMovement::ChangeSide(std::shared_ptr<PlayerSide> playerSide) {
   if (!playerSide) return;
-  ChangeSide_ = playerSide->MoveVector;
+  change_side_ = playerSide->MoveVector;
 }
 
 // ---- control ----------------------------------------------------------------------
 
 void CharacterMovement::Pause() {
-  IsPaused_ = true;
-  Velocity_ = {};
+  is_paused_ = true;
+  velocity_ = {};
 }
 
 void CharacterMovement::Stop() {
   stop_walk();
-  m_CurrentPath.reset();
-  Velocity_ = {};
+  current_path_.reset();
+  velocity_ = {};
 }
 
 // ---- start-up placement ---------------------------------------------------------------
 
 void CharacterMovement::StartInitPlayer() {
-  startInit = true;
+  start_init_ = true;
   if (!_ValueIniter) _ValueIniter.reset(game_object()->get_component<CharacterIniter>());
   if (!_ValueIniter) return;
   Init();
@@ -495,9 +495,9 @@ void CharacterMovement::StartInitPlayer() {
 
 void CharacterMovement::SetIniter(CharacterIniter* initer) {
   _ValueIniter.reset(initer);
-  _EventInit.reset();
-  isEventInitNone = false;
-  if (startInit) Init();
+  event_init_.reset();
+  event_init_none_ = false;
+  if (start_init_) Init();
 }
 
 void CharacterMovement::Init() {
@@ -541,11 +541,11 @@ Routine CharacterMovement::Placement() {
 
 void CharacterMovement::on_trigger_enter(Collider2D* other) {
   if (!tag_contains(other, "PerspectiveSlower")) return;
-  if (auto* zone = other->game_object()->get_component<PerspectiveSlower>()) _MaxSpeed = zone->TargetSpeed;
+  if (auto* zone = other->game_object()->get_component<PerspectiveSlower>()) max_speed_ = zone->TargetSpeed;
 }
 
 void CharacterMovement::on_trigger_exit(Collider2D* other) {
-  if (tag_contains(other, "PerspectiveSlower")) _MaxSpeed = StartSpeed_;
+  if (tag_contains(other, "PerspectiveSlower")) max_speed_ = StartSpeed_;
 }
 
 }  // namespace lantern

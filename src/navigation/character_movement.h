@@ -34,7 +34,8 @@ class InteractTarget {
 // the character are told apart by tags such as "PerspectiveSlower", "Player").
 bool tag_contains(const Collider2D* c, std::string_view what);
 
-// Unity-style vector equality: equal within a tiny tolerance.
+// Equality within a tiny tolerance on the squared difference, for velocities,
+// positions and tints that went through arithmetic.
 bool nearly_equal(Vec2 a, Vec2 b);
 bool nearly_equal(Color a, Color b);
 
@@ -59,7 +60,7 @@ class ScaleChanger : public Component {
  private:
   float scale_ = 1;
   float target_ = 0;
-  float _MaxDeltaScale = 0;
+  float max_delta_scale_ = 0;
   bool captured_ = false;
 };
 
@@ -99,7 +100,7 @@ class CharacterMovement : public Component {
 
   // Control.
   void Pause();
-  void Continue() { IsPaused_ = false; }
+  void Continue() { is_paused_ = false; }
   void Stop();
 
   // Start-up placement.
@@ -108,21 +109,21 @@ class CharacterMovement : public Component {
   void Init();
 
   // State read by others.
-  Vec2 Velocity() const { return Velocity_; }
-  bool IsPaused() const { return IsPaused_; }
-  MapPoint* CurrentPoint() const { return _currentPoint.get(); }
+  Vec2 Velocity() const { return velocity_; }
+  bool IsPaused() const { return is_paused_; }
+  MapPoint* CurrentPoint() const { return current_point_.get(); }
   // Writing a point also keeps its name as the player record's last point.
   void SetCurrentPoint(MapPoint* point);
-  MapPoint* PrevPoint() const { return prevPoint.get(); }
-  const std::shared_ptr<PlayerSide>& CurrentSide() const { return CurrentSide_; }
+  MapPoint* PrevPoint() const { return prev_point_.get(); }
+  const std::shared_ptr<PlayerSide>& CurrentSide() const { return current_side_; }
   // Also keeps the facing's name as the player record's last facing.
   void SetCurrentSide(std::shared_ptr<PlayerSide> side);
   Vec2 StartSpeed() const { return StartSpeed_; }
-  Vec2 MaxSpeed() const { return _MaxSpeed; }
-  Vec2 Speed() const { return Speed_; }
-  Vec2 ChangeSideVector() const { return ChangeSide_; }
-  const PathPtr& CurrentPath() const { return m_CurrentPath; }
-  bool IsMoving() const { return Moving.running(); }
+  Vec2 MaxSpeed() const { return max_speed_; }
+  Vec2 Speed() const { return speed_; }
+  Vec2 ChangeSideVector() const { return change_side_; }
+  const PathPtr& CurrentPath() const { return current_path_; }
+  bool IsMoving() const { return moving_.running(); }
   bool IsTeleporting() const { return _IsTeleporting; }
   CharacterIniter* ValueIniter() const;
   PointSystem* PointSys();
@@ -163,24 +164,24 @@ class CharacterMovement : public Component {
   GameProgressManager* Progress();
   CharacterEventInit* EventInit();
 
-  Vec2 _MaxSpeed{6, 6};
-  Vec2 Speed_{6, 6};
-  Vec2 ChangeSide_;
-  Vec2 Velocity_;
-  bool IsPaused_ = false;
-  Handle<MapPoint> _currentPoint;
-  Handle<MapPoint> prevPoint;
-  PathPtr m_CurrentPath;
-  std::shared_ptr<PlayerSide> CurrentSide_;
-  RoutineHandle Moving;
-  Handle<PointSystem> PointSystem_;
-  Handle<ColorFilterPlayer> colorFilter;
-  Handle<CharacterEventInit> _EventInit;
-  bool isEventInitNone = false;
-  Handle<ScaleChanger> ScaleChanger_;
-  Handle<GameProgressManager> ProgressManager;
-  Color _NewColor, _OldColor, _BeetColor;
-  bool startInit = false;
+  Vec2 max_speed_{6, 6};
+  Vec2 speed_{6, 6};
+  Vec2 change_side_;
+  Vec2 velocity_;
+  bool is_paused_ = false;
+  Handle<MapPoint> current_point_;
+  Handle<MapPoint> prev_point_;
+  PathPtr current_path_;
+  std::shared_ptr<PlayerSide> current_side_;
+  RoutineHandle moving_;
+  Handle<PointSystem> point_system_;
+  Handle<ColorFilterPlayer> color_filter_;
+  Handle<CharacterEventInit> event_init_;
+  bool event_init_none_ = false;
+  Handle<ScaleChanger> scale_changer_;
+  Handle<GameProgressManager> progress_manager_;
+  Color new_color_, old_color_, beet_color_;
+  bool start_init_ = false;
   // Pointer routing switched off by MoveToInteractive, until an interaction
   // takes over or the walk ends without one.
   Handle<Component> routing_held_;

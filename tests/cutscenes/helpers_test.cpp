@@ -160,6 +160,30 @@ TEST_F(Helpers, LoopTriggerCountsItsTriggers) {
   }
 }
 
+TEST_F(Helpers, LoopAnimationCountsAPassOnceItsStateHasRun) {
+  struct Case {
+    const char* state;
+    int loops;
+    double seconds;
+    int want;
+  };
+  // Wave: 0.5 s apart, then one frame and the state's 0.5 s: about a pass a second.
+  // A state of one second (Idle) is taken for a state without a clip: the loop ends.
+  for (Case c : {Case{"Wave", 0, 2.6, 2}, Case{"Wave", 3, 10, 3}, Case{"Idle", 0, 10, 0}}) {
+    GameObject* o = world->create_object("Flag", scene);
+    StateMachine* m = machine(o);
+    auto* a = o->add_component<RandomLoopAnimation>();
+    a->animclipString = c.state;
+    a->loopCount = c.loops;
+    a->fromRange = 0.5f;
+    a->toRange = 0.5f;
+    world->run_seconds(0.8);
+    EXPECT_EQ(m->current_state_name(), c.state) << "played after the wait";
+    world->run_seconds(c.seconds - 0.8);
+    EXPECT_EQ(a->count, c.want) << c.state << " " << c.loops;
+  }
+}
+
 TEST_F(Helpers, FlagParameterWritesAndReports) {
   GameObject* parent = world->create_object("Chest", scene);
   StateMachine* m = machine(parent);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/state_machine.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/distance_joint2d.h"
@@ -260,6 +261,36 @@ TEST_F(PhysicsFixture, QueriesSeeMovesResizesAndSwitches) {
   w.destroy(rb);
   w.step();
   EXPECT_EQ(physics.overlap_point({1, 0}), c);  // stands alone again
+}
+
+// Keyed values and designer calls go through the collider's setters, so the
+// shape of a collider at rest changes with them.
+TEST_F(PhysicsFixture, KeyedValuesAndDesignerCallsReshapeAColliderAtRest) {
+  GameObject* o = box("Door", {0, 0}, {1, 1}, false);
+  auto* c = o->get_component<BoxCollider2D>();
+  auto& physics = PhysicsWorld::of(w);
+  auto set = std::make_shared<AnimationSet>();
+  AnimState open;
+  open.name = "Open";
+  const auto key = [](const char* property, Curve curve) {
+    return PropertyTrack{.path = "", .component = "BoxCollider2D", .property = property, .curve = std::move(curve)};
+  };
+  open.curves = {key("size.x", Curve::linear(0, 1, 0.5f, 3)), key("offset.y", Curve::linear(0, 0, 0.5f, 2))};
+  set->states = {open};
+  o->add_component<StateMachine>()->set_animation_set(set);
+  EXPECT_EQ(physics.overlap_point({0, 0}), c);
+  w.run_seconds(0.75);
+  EXPECT_EQ(physics.overlap_point({1.4f, 2}), c) << "wider and lifted";
+  EXPECT_EQ(physics.overlap_point({0, 0}), nullptr);
+
+  walker({1.2f, 2, 0});
+  steps(1);
+  EXPECT_TRUE(take().empty());
+  const OperationInfo* set_trigger = c->type().op("set_isTrigger");
+  ASSERT_NE(set_trigger, nullptr);
+  set_trigger->call(*c, Argument::of(true));
+  steps(1);
+  EXPECT_EQ(take(), (Strings{"Door>enter:Walker/Player", "Walker>enter:Door/Untagged"}));
 }
 
 TEST_F(PhysicsFixture, DynamicBodiesFallLandAndMoveTheirObject) {

@@ -24,6 +24,23 @@ int part_index(std::string_view s) {
 }
 
 float& vec_part(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+bool write_number(const FieldInfo& f, void* addr, int part, float v) {
+  switch (f.kind) {
+    case FieldKind::Bool: *static_cast<bool*>(addr) = v > 0.5f; return true;
+    case FieldKind::Int: *static_cast<int*>(addr) = static_cast<int>(std::lround(v)); return true;
+    case FieldKind::Float: *static_cast<float*>(addr) = v; return true;
+    case FieldKind::Double: *static_cast<double*>(addr) = v; return true;
+    case FieldKind::Vec2: { auto* p = static_cast<Vec2*>(addr); (part == 0 ? p->x : p->y) = v; return true; }
+    case FieldKind::Vec3: vec_part(*static_cast<Vec3*>(addr), part) = v; return true;
+    case FieldKind::Color: {
+      auto* c4 = static_cast<Color*>(addr);
+      (part == 0 ? c4->r : part == 1 ? c4->g : part == 2 ? c4->b : c4->a) = v;
+      return true;
+    }
+    default: return false;
+  }
+}
 }  // namespace
 
 PropertyBinding PropertyBinding::bind(GameObject& root, const PropertyTrack& t) {
@@ -122,21 +139,10 @@ void PropertyBinding::set(float v) const {
     case Target::Scale: { Vec3 p = go->local_scale(); vec_part(p, part_) = v; go->set_local_scale(p); return; }
     case Target::Field: {
       Component* c = component_.get();
-      void* addr = field_->address(c->type().self(*c));
-      switch (field_->kind) {
-        case FieldKind::Bool: *static_cast<bool*>(addr) = v > 0.5f; return;
-        case FieldKind::Int: *static_cast<int*>(addr) = static_cast<int>(std::lround(v)); return;
-        case FieldKind::Float: *static_cast<float*>(addr) = v; return;
-        case FieldKind::Double: *static_cast<double*>(addr) = v; return;
-        case FieldKind::Vec2: { auto* p = static_cast<Vec2*>(addr); (part_ == 0 ? p->x : p->y) = v; return; }
-        case FieldKind::Vec3: vec_part(*static_cast<Vec3*>(addr), part_) = v; return;
-        case FieldKind::Color: {
-          auto* c4 = static_cast<Color*>(addr);
-          (part_ == 0 ? c4->r : part_ == 1 ? c4->g : part_ == 2 ? c4->b : c4->a) = v;
-          return;
-        }
-        default: return;
-      }
+      void* self = c->type().self(*c);
+      if (field_->assign) field_->assign(self, [&](void* addr) { return write_number(*field_, addr, part_, v); });
+      else write_number(*field_, field_->address(self), part_, v);
+      return;
     }
     case Target::None: return;
   }

@@ -6,7 +6,8 @@
 //     "curve": { "keys": [ { "time": 0, "value": 1 }, { "time": 0.5, "value": 0 } ] } }
 //
 // Properties are registry fields of kind bool, int, float, double, or one
-// part of a vector or colour ("offset.x", "color.a"); the pseudo component
+// part of a vector or colour ("offset.x", "color.a"), written through the
+// field's setter where it has one; the pseudo component
 // "Transform" offers "localPosition.x|y|z", "localEulerAngles.x|y|z" and
 // "localScale.x|y|z", "GameObject" offers "active", any component "enabled".
 #include <string>

@@ -404,8 +404,12 @@ void apply_fields(const TypeInfo& type, void* instance, const json& j, FieldCont
     if (skipped) continue;
     if (mark) ctx.where += '.';
     ctx.where += key;
-    if (const FieldInfo* f = type.field(key)) parse_field(*f, f->address(instance), value, ctx);
-    else ctx.problem(type.name + " has no field '" + key + "'");
+    if (const FieldInfo* f = type.field(key)) {
+      if (f->assign) f->assign(instance, [&](void* v) { return parse_field(*f, v, value, ctx); });
+      else parse_field(*f, f->address(instance), value, ctx);
+    } else {
+      ctx.problem(type.name + " has no field '" + key + "'");
+    }
     ctx.where.resize(mark);
   }
 }

@@ -27,7 +27,8 @@ struct FieldContext {
 
 // Sets every field named in `json` (an object) on the instance; "type" and
 // the keys in `skip` are not fields. Unknown fields and bad values are
-// problems; the other fields are still set.
+// problems; the other fields are still set. A property gets its value through
+// its setter, and only a value that parsed.
 void apply_fields(const TypeInfo& type, void* instance, const nlohmann::ordered_json& json, FieldContext& ctx,
                   std::initializer_list<const char*> skip = {"type"});
 

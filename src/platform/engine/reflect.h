@@ -10,6 +10,7 @@
 //   LANTERN_REGISTER(Door_7) {
 //     LANTERN_FIELD(_Point);               // designer name = member name
 //     t.field("_Speed", &Door_7::speed_);  // when the two differ
+//     LANTERN_PROPERTY(_Locked, SetLocked);  // writes go through the setter
 //     LANTERN_OP(Open);
 //   }
 #include <cstddef>
@@ -70,6 +71,10 @@ struct FieldInfo {
   std::function<std::shared_ptr<Asset>(const void*)> asset_get;
   // Address of the member inside an instance (the pointer TypeInfo::self gives).
   std::function<void*(void*)> address;
+  // Properties with a setter: `fill` writes a copy of the current value and,
+  // when it returns true, the copy goes to the setter. Content, copies and
+  // keyed values write such a field only this way; null for plain fields.
+  std::function<void(void* self, const std::function<bool(void*)>& fill)> assign;
   // List: the element description and the vector's operations.
   std::shared_ptr<FieldInfo> element;
   std::function<std::size_t(void*)> list_size;
@@ -199,6 +204,13 @@ void describe_param(OperationInfo& o) {
 }
 
 template <class A>
+inline constexpr bool is_call_param = [] {
+  using P = std::remove_cvref_t<A>;
+  return std::is_same_v<P, bool> || std::is_same_v<P, int> || std::is_enum_v<P> || std::is_same_v<P, float> ||
+         std::is_same_v<P, std::string> || is_shared<P> || std::is_pointer_v<P>;
+}();
+
+template <class A>
 auto convert_param(const Argument& a) {
   using P = std::remove_cvref_t<A>;
   if constexpr (std::is_same_v<P, bool>) return a.b;
@@ -230,6 +242,35 @@ class TypeBuilder {
   FieldInfo& enum_field(std::string name, E T::*member, std::vector<std::string> names) {
     FieldInfo& f = field(std::move(name), member);
     f.enum_names = std::move(names);
+    return f;
+  }
+  // A field that designer calls may also set, as "set_<name>" (when its type
+  // can be a call's argument). With a setter, every write from outside goes
+  // through it: content, copies, keyed values and the call.
+  template <class M>
+  FieldInfo& property(std::string name, M T::*member) {
+    if constexpr (detail::is_call_param<M>) {
+      OperationInfo o;
+      o.name = "set_" + name;
+      detail::describe_param<M>(o);
+      o.call = [member](Object& self, const Argument& a) {
+        static_cast<T&>(self).*member = detail::convert_param<M>(a);
+      };
+      t_.ops.push_back(std::move(o));
+    }
+    return field(std::move(name), member);
+  }
+  template <class M, class C, class V>
+  FieldInfo& property(std::string name, M T::*member, void (C::*setter)(V)) {
+    if constexpr (detail::is_call_param<V>) op("set_" + name, setter);
+    FieldInfo& f = field(std::move(name), member);
+    f.assign = [member, setter](void* self, const std::function<bool(void*)>& fill) {
+      T& t = *static_cast<T*>(self);
+      M value = t.*member;
+      if (!fill(&value)) return;
+      if constexpr (detail::is_handle<M> && std::is_pointer_v<V>) (t.*setter)(value.get());
+      else (t.*setter)(std::move(value));
+    };
     return f;
   }
   // A member function with no parameter or one designer-call parameter; a
@@ -348,3 +389,6 @@ using BaseOf = typename BaseOfImpl<T>::type;
 #define LANTERN_FIELD(member) t.field(#member, &LANTERN_SELF_::member)
 #define LANTERN_ENUM_FIELD(member, ...) t.enum_field(#member, &LANTERN_SELF_::member, __VA_ARGS__)
 #define LANTERN_OP(member) t.op(#member, &LANTERN_SELF_::member)
+// LANTERN_PROPERTY(member) or LANTERN_PROPERTY(member, setter).
+#define LANTERN_PROPERTY(member, ...) \
+  t.property(#member, &LANTERN_SELF_::member __VA_OPT__(, &LANTERN_SELF_::__VA_ARGS__))

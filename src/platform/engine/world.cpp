@@ -523,30 +523,52 @@ Object* remapped(const RemapTable& t, Object* o) {
   return it == t.end() ? o : it->second;
 }
 
-void remap_value(const FieldInfo& f, void* addr, const RemapTable& t) {
+bool remap_field(const FieldInfo& f, void* self, const RemapTable& t);
+
+// True when a reference in the value was pointed at a copy.
+bool remap_value(const FieldInfo& f, void* addr, const RemapTable& t) {
+  bool changed = false;
   switch (f.kind) {
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef: {
       auto* h = static_cast<HandleBase*>(addr);
-      if (Object* o = h->get_object()) h->reset_object(remapped(t, o));
+      Object* o = h->get_object();
+      if (Object* r = o ? remapped(t, o) : nullptr; r != o) {
+        h->reset_object(r);
+        changed = true;
+      }
       break;
     }
     case FieldKind::Event: {
       auto* e = static_cast<Event*>(addr);
-      for (auto& call : e->persistent_calls())
-        if (Object* o = call.target.get()) call.target.reset(remapped(t, o));
+      for (auto& call : e->persistent_calls()) {
+        Object* o = call.target.get();
+        if (Object* r = o ? remapped(t, o) : nullptr; r != o) {
+          call.target.reset(r);
+          changed = true;
+        }
+      }
       break;
     }
     case FieldKind::List: {
       const std::size_t n = f.list_size(addr);
-      for (std::size_t i = 0; i < n; ++i) remap_value(*f.element, f.list_at(addr, i), t);
+      for (std::size_t i = 0; i < n; ++i) changed = remap_value(*f.element, f.list_at(addr, i), t) || changed;
       break;
     }
     case FieldKind::Struct:
-      for (const FieldInfo* sf : f.ref_type()->all_fields()) remap_value(*sf, sf->address(addr), t);
+      for (const FieldInfo* sf : f.ref_type()->all_fields()) changed = remap_field(*sf, addr, t) || changed;
       break;
     default: break;
   }
+  return changed;
+}
+
+// A property whose references moved to the copies learns so through its setter.
+bool remap_field(const FieldInfo& f, void* self, const RemapTable& t) {
+  if (!f.assign) return remap_value(f, f.address(self), t);
+  bool changed = false;
+  f.assign(self, [&](void* v) { return changed = remap_value(f, v, t); });
+  return changed;
 }
 }  // namespace
 
@@ -593,7 +615,7 @@ GameObject* World::instantiate(const GameObject& original, GameObject* parent, S
     }
   for (auto& [c, type] : made) {
     void* self = type->self(*c);
-    for (const FieldInfo* f : type->all_fields()) remap_value(*f, f->address(self), table);
+    for (const FieldInfo* f : type->all_fields()) remap_field(*f, self, table);
   }
   end_construction();
   return root;

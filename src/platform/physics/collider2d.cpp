@@ -18,14 +18,11 @@ std::uint64_t next_serial() {
 }  // namespace
 
 LANTERN_REGISTER(Collider2D) {
-  t.field("isTrigger", &Collider2D::is_trigger_);
-  t.field("offset", &Collider2D::offset_);
-  t.op("set_isTrigger", &Collider2D::set_trigger);
+  t.property("isTrigger", &Collider2D::is_trigger_, &Collider2D::set_trigger);
+  t.property("offset", &Collider2D::offset_, &Collider2D::set_offset);
 }
 
-LANTERN_REGISTER(BoxCollider2D) {
-  t.field("size", &BoxCollider2D::size_);
-}
+LANTERN_REGISTER(BoxCollider2D) { t.property("size", &BoxCollider2D::size_, &BoxCollider2D::set_size); }
 
 Collider2D::Collider2D() : serial_(next_serial()) {}
 // A copy is a new collider: its own place in query order, no handle yet.

@@ -7,12 +7,14 @@
 namespace lantern {
 
 LANTERN_REGISTER(DistanceJoint2D) {
-  t.field("connectedBody", &DistanceJoint2D::connected_body_);
-  t.field("anchor", &DistanceJoint2D::anchor_);
-  t.field("connectedAnchor", &DistanceJoint2D::connected_anchor_);
+  t.property("connectedBody", &DistanceJoint2D::connected_body_, &DistanceJoint2D::set_connected_body);
+  t.property("anchor", &DistanceJoint2D::anchor_, &DistanceJoint2D::set_anchor);
+  t.property("connectedAnchor", &DistanceJoint2D::connected_anchor_, &DistanceJoint2D::set_connected_anchor);
+  // Not a property: the setter turns the automatic distance off, which content
+  // sets on its own.
   t.field("distance", &DistanceJoint2D::distance_);
   t.field("autoConfigureDistance", &DistanceJoint2D::auto_configure_distance_);
-  t.field("maxDistanceOnly", &DistanceJoint2D::max_distance_only_);
+  t.property("maxDistanceOnly", &DistanceJoint2D::max_distance_only_, &DistanceJoint2D::set_max_distance_only);
   t.field("enableCollision", &DistanceJoint2D::enable_collision_);
   LANTERN_OP(set_distance);
 }

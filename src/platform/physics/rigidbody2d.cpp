@@ -6,17 +6,14 @@
 namespace lantern {
 
 LANTERN_REGISTER(Rigidbody2D) {
-  t.enum_field("bodyType", &Rigidbody2D::body_type_, {"Dynamic", "Kinematic", "Static"});
-  t.field("mass", &Rigidbody2D::mass_);
-  t.field("gravityScale", &Rigidbody2D::gravity_scale_);
-  t.field("simulated", &Rigidbody2D::simulated_);
-  t.field("freezeRotation", &Rigidbody2D::freeze_rotation_);
-  t.field("linearDrag", &Rigidbody2D::linear_drag_);
+  FieldInfo& body_type = t.property("bodyType", &Rigidbody2D::body_type_, &Rigidbody2D::set_body_type);
+  body_type.enum_names = {"Dynamic", "Kinematic", "Static"};
+  t.property("mass", &Rigidbody2D::mass_, &Rigidbody2D::set_mass);
+  t.property("gravityScale", &Rigidbody2D::gravity_scale_, &Rigidbody2D::set_gravity_scale);
+  t.property("simulated", &Rigidbody2D::simulated_, &Rigidbody2D::set_simulated);
+  t.property("freezeRotation", &Rigidbody2D::freeze_rotation_, &Rigidbody2D::set_freeze_rotation);
+  t.property("linearDrag", &Rigidbody2D::linear_drag_, &Rigidbody2D::set_linear_drag);
   t.field("angularDrag", &Rigidbody2D::angular_drag_);
-  t.op("set_bodyType", &Rigidbody2D::set_body_type);
-  LANTERN_OP(set_simulated);
-  t.op("set_gravityScale", &Rigidbody2D::set_gravity_scale);
-  LANTERN_OP(set_mass);
 }
 
 void Rigidbody2D::settings_changed() {

@@ -8,12 +8,11 @@
 namespace lantern {
 
 LANTERN_REGISTER(Camera) {
-  t.field("orthographicSize", &Camera::orthographic_size_);
+  t.property("orthographicSize", &Camera::orthographic_size_, &Camera::set_orthographic_size);
   t.field("backgroundColor", &Camera::background_color_);
   t.field("depth", &Camera::depth_);
   t.field("viewportPosition", &Camera::viewport_position_);
   t.field("viewportSize", &Camera::viewport_size_);
-  t.op("set_orthographicSize", &Camera::set_orthographic_size);
 }
 
 Camera* Camera::main(World& w) {

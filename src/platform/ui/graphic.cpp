@@ -7,8 +7,7 @@ namespace lantern {
 
 LANTERN_REGISTER(Graphic) {
   t.field("color", &Graphic::color_);
-  t.field("raycastTarget", &Graphic::raycast_target_);
-  t.op("set_raycastTarget", &Graphic::set_raycast_target);
+  t.property("raycastTarget", &Graphic::raycast_target_, &Graphic::set_raycast_target);
 }
 
 LANTERN_REGISTER(MaterialFloat) {
