@@ -16,6 +16,7 @@
 namespace lantern {
 
 class CharacterMovement;
+class Random;
 
 // One queue entry.
 class TimelineClip {
@@ -33,8 +34,8 @@ class TimelineStart : public Asset {
   std::vector<std::shared_ptr<Timeline>> _Starts;
   bool _IsLoop = false;
   bool IsLoop() const { return _IsLoop; }
-  // Null when the set is empty.
-  std::shared_ptr<Timeline> Get() const;
+  // One of the starts, drawn from the game's random numbers; null when the set is empty.
+  std::shared_ptr<Timeline> Get(Random& random) const;
 };
 
 // Chooses the entry cut-scene by the previous scene.

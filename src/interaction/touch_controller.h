@@ -39,7 +39,7 @@ class TouchController : public Component, public PointerRouting {
   void StopDraggingItem();
   bool IsDraggingItem() const { return DraggingItem.get() != nullptr; }
   bool IsUIElementSelected();
-  static bool IsWithinScreenBounds(Vec2 screenPosition);
+  bool IsWithinScreenBounds(Vec2 screenPosition) const;
   std::vector<RaycastHit2D> InteractableObjectHits(Vec3 mousePos);
   bool HasInteractableObject(Vec3 mousePos) { return !InteractableObjectHits(mousePos).empty(); }
   bool HasMouseClickComponent(Vec3 mousePos);

@@ -10,18 +10,15 @@
 namespace lantern {
 
 namespace detail {
-static RoutineClock g_clock;
-const RoutineClock& routine_clock() { return g_clock; }
-void set_routine_clock(const RoutineClock& c) { g_clock = c; }
-
 template <WaitKind K>
 void Wait<K>::arm(RoutineEntry* e) const noexcept {
+  const RoutineClock& now = *e->clock;
   e->wait = K;
-  e->wake_frame = g_clock.frame;
-  if constexpr (K == WaitKind::Scaled) e->wake_time = g_clock.scaled + amount;
-  if constexpr (K == WaitKind::Real) e->wake_time = g_clock.real + amount;
-  if constexpr (K == WaitKind::Frame) e->wake_frame = g_clock.frame;
-  if constexpr (K == WaitKind::Physics) e->wake_step = g_clock.step;
+  e->wake_frame = now.frame;
+  if constexpr (K == WaitKind::Scaled) e->wake_time = now.scaled + amount;
+  if constexpr (K == WaitKind::Real) e->wake_time = now.real + amount;
+  if constexpr (K == WaitKind::Frame) e->wake_frame = now.frame;
+  if constexpr (K == WaitKind::Physics) e->wake_step = now.step;
 }
 template struct Wait<WaitKind::Scaled>;
 template struct Wait<WaitKind::Real>;
@@ -84,6 +81,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine r) {
   auto e = std::make_shared<RoutineEntry>();
   e->id = next_id_++;
   e->owner = owner;
+  e->clock = &clock_;
   e->root = h;
   e->active = h;
   h.promise().entry = e.get();
@@ -140,7 +138,7 @@ void RoutineScheduler::stop_if(bool (*owner_matches)(const Component*)) {
 }
 
 void RoutineScheduler::tick_frame() {
-  const auto& now = detail::routine_clock();
+  const auto& now = clock_;
   // Index loop: routines started while resuming are appended and have
   // already run to their first wait.
   const std::size_t n = entries_.size();
@@ -166,7 +164,7 @@ void RoutineScheduler::tick_frame() {
 }
 
 void RoutineScheduler::tick_physics() {
-  const auto& now = detail::routine_clock();
+  const auto& now = clock_;
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *entries_[i];

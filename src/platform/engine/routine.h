@@ -36,6 +36,15 @@ namespace lantern {
 class Component;
 struct RoutineEntry;
 
+namespace detail {
+// The scheduler's view of "now": each world's scheduler keeps its own and the
+// world updates it as its frames and physics steps advance.
+struct RoutineClock {
+  double scaled = 0, real = 0;
+  std::int64_t frame = 0, step = 0;
+};
+}  // namespace detail
+
 enum class WaitKind : std::uint8_t { None, Frame, Physics, Scaled, Real, Until, Async };
 
 class Routine {
@@ -92,6 +101,7 @@ struct RoutineEntry {
   double wake_time = 0;            // Scaled / Real
   std::coroutine_handle<> active;  // innermost suspended frame
   Routine::handle_type root;
+  const detail::RoutineClock* clock = nullptr;  // the owning scheduler's; awaiters arm from it
   std::int64_t wake_step = 0;      // Physics: resume after a later step than this
   const bool* async_ready = nullptr;
   Component* owner = nullptr;
@@ -114,14 +124,6 @@ class RoutineHandle {
 };
 
 namespace detail {
-// The scheduler's view of "now", set by the world that runs the routines.
-struct RoutineClock {
-  double scaled = 0, real = 0;
-  std::int64_t frame = 0, step = 0;
-};
-const RoutineClock& routine_clock();
-void set_routine_clock(const RoutineClock& c);
-
 template <WaitKind K>
 struct Wait {
   double amount = 0;
@@ -147,7 +149,7 @@ struct UntilAwaiter {
   void await_suspend(std::coroutine_handle<P> h) {
     RoutineEntry* e = h.promise().entry;
     e->wait = WaitKind::Until;
-    e->wake_frame = detail::routine_clock().frame;
+    e->wake_frame = e->clock->frame;
     e->predicate = std::move(pred);
   }
   void await_resume() const noexcept {}
@@ -183,7 +185,7 @@ class Async {
   void await_suspend(std::coroutine_handle<P> h) const noexcept {
     RoutineEntry* e = h.promise().entry;
     e->wait = WaitKind::Async;
-    e->wake_frame = detail::routine_clock().frame;
+    e->wake_frame = e->clock->frame;
     e->async_ready = &s_->ready;
     e->async_keep = s_;
   }
