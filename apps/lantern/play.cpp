@@ -105,7 +105,7 @@ int run_play(const Parsed& p) {
     std::fprintf(stderr, "lantern play: %s\n", why.c_str());
     return 1;
   }
-  const RunResult result = host.run(limits);
+  const RunOutcome result = host.run(limits);
   if (!result.error.empty()) std::fprintf(stderr, "lantern play: %s\n", result.error.c_str());
   host.stop();
   if (host.script()) print_summary(host.summary());

@@ -47,7 +47,13 @@ std::size_t CallbackList::size() const {
       std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) { return e->live(); }));
 }
 
-CallbackList EventStatic::changeState;
+namespace {
+struct ChangeStateChannel {
+  CallbackList listeners;
+};
+}  // namespace
+
+CallbackList& EventStatic::changeState(World& w) { return w.attachment<ChangeStateChannel>().listeners; }
 
 // ---- GameEvent ----------------------------------------------------------------
 

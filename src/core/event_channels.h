@@ -159,8 +159,8 @@ class GameEventListener : public Component {
 
 // Process-wide notifications.
 struct EventStatic {
-  // A run-time state value changed.
-  static CallbackList changeState;
+  // A run-time state value changed in `w` (every world has its own channel).
+  static CallbackList& changeState(World& w);
 };
 
 }  // namespace lantern

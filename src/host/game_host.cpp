@@ -91,8 +91,8 @@ bool GameHost::start(std::string* error) {
 
 bool GameHost::windowed() const { return window_ && window_->has_window(); }
 
-RunResult GameHost::run(const RunLimits& limits) {
-  RunResult out;
+RunOutcome GameHost::run(const RunLimits& limits) {
+  RunOutcome out;
   if (!started_) {
     out.ok = false;
     out.error = "the game has not started";

@@ -73,7 +73,7 @@ struct RunLimits {
   std::optional<long long> frames;
 };
 
-struct RunResult {
+struct RunOutcome {
   bool ok = true;     // false: the script failed or did not finish, or the screenshot was not written
   std::string error;  // for the user, when there is one
 };
@@ -97,7 +97,7 @@ class GameHost {
   // Opens the content, the data folder, the log and the window, then loads
   // the first scene. False with `error` set (a sentence for the user).
   bool start(std::string* error);
-  RunResult run(const RunLimits& limits = {});
+  RunOutcome run(const RunLimits& limits = {});
   // The game is told the application quits; settings are saved, the log closed.
   void stop();
 

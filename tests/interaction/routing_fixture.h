@@ -93,7 +93,7 @@ struct Level : ::testing::Test {
   explicit Level(bool with_walker = true) {
     log::set_console(false);
     log_id = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
-    Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+    Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
     gpm = GameProgressManager::Manager();
     gpm->IsDev = true;  // the inventory list is the component's own
     GameObject* c = w.create_object("Main Camera");

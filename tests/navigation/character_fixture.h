@@ -102,12 +102,11 @@ class CharacterTest : public ::testing::Test {
     });
     char tmpl[] = "/tmp/lantern-nav-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    lantern::files::set_data_folder(dir_);
-    lantern::Settings::reset_global(dir_ / "settings.json");
+    w.set_data_folder(dir_);
     lantern::core_links().scenes = &scenes;
     w.time().set_fixed_delta_time(0.02f);
     progress = w.create_object("GameProgressManager")->add_component<lantern::GameProgressManager>();
-    lantern::GameProgressManager::_Manager.reset(progress);
+    lantern::GameProgressManager::registered(w).reset(progress);
     graph = w.create_object("Graph");
     sys = graph->add_component<lantern::PointSystem>();
     hero = w.create_object("Hero");
@@ -124,7 +123,6 @@ class CharacterTest : public ::testing::Test {
     lantern::log::remove_listener(listener_);
     lantern::log::set_console(true);
     lantern::reset_core_links();
-    lantern::CharacterIniter::set_resource_loader(nullptr);
     std::filesystem::remove_all(dir_);
   }
 
