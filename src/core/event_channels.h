@@ -1,6 +1,6 @@
 #pragma once
 // Named event channels. A channel is a data asset; every raise goes through
-// the process-wide registry, which maps the channel's name to one canonical
+// the running world's registry, which maps the channel's name to one canonical
 // channel object, so copies of a channel in different scenes reach the same
 // listeners.
 #include <cstdint>

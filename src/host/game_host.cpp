@@ -5,6 +5,7 @@
 #include "platform/content/content.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
+#include "platform/store/settings.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/input.h"
 #include "progress/save_manager.h"

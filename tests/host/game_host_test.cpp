@@ -17,6 +17,7 @@
 #include "platform/render/screen.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
+#include "platform/store/settings.h"
 
 namespace lantern {
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/engine/event.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
+#include "platform/store/settings.h"
 
 namespace lantern {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The running game: loaded scenes, the frame loop and the services every
 // component reaches (time, routines, delayed calls, deferred destruction).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,10 +14,10 @@
 #include "platform/engine/scheduler.h"
 #include "platform/engine/services.h"
 #include "platform/engine/time.h"
-#include "platform/store/settings.h"
 
 namespace lantern {
 
+class Settings;
 class World;
 
 // Back-ends hook into the frame: input and UI at its start, physics after each
@@ -58,10 +59,10 @@ class World {
   // The world behind the game's static accessors (EventInstance.Instance,
   // GameProgressManager.Instance, ...), which have no object to ask. On the
   // calling thread it is the world whose frame, construction batch or
-  // RunningWorld scope is in progress, innermost first; outside all of them,
-  // the world this thread created most recently that is still alive (none
-  // while it is being torn down). Nothing is shared between threads (a world
-  // is torn down on the thread that made it), and no world answers for
+  // RunningScope is in progress, innermost first; outside all of them, the
+  // world this thread created most recently that is still alive (a world
+  // drops out as its teardown begins). Nothing is shared between threads (a
+  // world is torn down on the thread that made it), and no world answers for
   // another in the middle of that one's frame.
   static World* running();
   // Makes `w` the running world on this thread for the scope's lifetime
