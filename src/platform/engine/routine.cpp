@@ -9,23 +9,6 @@
 
 namespace lantern {
 
-namespace detail {
-template <WaitKind K>
-void Wait<K>::arm(RoutineEntry* e) const noexcept {
-  const RoutineClock& now = *e->clock;
-  e->wait = K;
-  e->wake_frame = now.frame;
-  if constexpr (K == WaitKind::Scaled) e->wake_time = now.scaled + amount;
-  if constexpr (K == WaitKind::Real) e->wake_time = now.real + amount;
-  if constexpr (K == WaitKind::Frame) e->wake_frame = now.frame;
-  if constexpr (K == WaitKind::Physics) e->wake_step = now.step;
-}
-template struct Wait<WaitKind::Scaled>;
-template struct Wait<WaitKind::Real>;
-template struct Wait<WaitKind::Frame>;
-template struct Wait<WaitKind::Physics>;
-}  // namespace detail
-
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(handle_type h) noexcept {
   auto& p = h.promise();
   if (p.parent) {
@@ -81,7 +64,6 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine r) {
   auto e = std::make_shared<RoutineEntry>();
   e->id = next_id_++;
   e->owner = owner;
-  e->clock = &clock_;
   e->root = h;
   e->active = h;
   h.promise().entry = e.get();
@@ -101,7 +83,15 @@ void RoutineScheduler::resume(RoutineEntry& e) {
   e.active.resume();
   e.running = false;
   // The root's final suspend marks the run finished; an exception ends it too.
-  if (!e.finished) return;
+  if (!e.finished) {
+    // It suspended on a wait armed just now: measure the wait from this
+    // world's clock (a routine waits at least until a later frame).
+    e.wake_frame = clock_.frame;
+    if (e.wait == WaitKind::Scaled) e.wake_time += clock_.scaled;
+    else if (e.wait == WaitKind::Real) e.wake_time += clock_.real;
+    else if (e.wait == WaitKind::Physics) e.wake_step = clock_.step;
+    return;
+  }
   dirty_ = true;
   if (auto error = std::exchange(e.root.promise().error, nullptr)) {
     try {

@@ -37,8 +37,9 @@ class Component;
 struct RoutineEntry;
 
 namespace detail {
-// The scheduler's view of "now": each world's scheduler keeps its own and the
-// world updates it as its frames and physics steps advance.
+// The scheduler's view of "now": each world's scheduler keeps its own, the
+// world updates it as its frames and physics steps advance, and waits are
+// measured from it.
 struct RoutineClock {
   double scaled = 0, real = 0;
   std::int64_t frame = 0, step = 0;
@@ -101,7 +102,6 @@ struct RoutineEntry {
   double wake_time = 0;            // Scaled / Real
   std::coroutine_handle<> active;  // innermost suspended frame
   Routine::handle_type root;
-  const detail::RoutineClock* clock = nullptr;  // the owning scheduler's; awaiters arm from it
   std::int64_t wake_step = 0;      // Physics: resume after a later step than this
   const bool* async_ready = nullptr;
   Component* owner = nullptr;
@@ -133,7 +133,11 @@ struct Wait {
     arm(h.promise().entry);
   }
   void await_resume() const noexcept {}
-  void arm(RoutineEntry* e) const noexcept;
+  // The scheduler adds its clock's "now" when the routine has suspended.
+  void arm(RoutineEntry* e) const noexcept {
+    e->wait = K;
+    if constexpr (K == WaitKind::Scaled || K == WaitKind::Real) e->wake_time = amount;
+  }
 };
 }  // namespace detail
 
@@ -149,7 +153,6 @@ struct UntilAwaiter {
   void await_suspend(std::coroutine_handle<P> h) {
     RoutineEntry* e = h.promise().entry;
     e->wait = WaitKind::Until;
-    e->wake_frame = e->clock->frame;
     e->predicate = std::move(pred);
   }
   void await_resume() const noexcept {}
@@ -185,7 +188,6 @@ class Async {
   void await_suspend(std::coroutine_handle<P> h) const noexcept {
     RoutineEntry* e = h.promise().entry;
     e->wait = WaitKind::Async;
-    e->wake_frame = e->clock->frame;
     e->async_ready = &s_->ready;
     e->async_keep = s_;
   }
