@@ -85,11 +85,10 @@ void RoutineScheduler::resume(RoutineEntry& e) {
   // The root's final suspend marks the run finished; an exception ends it too.
   if (!e.finished) {
     // It suspended on a wait armed just now: measure the wait from this
-    // world's clock (a routine waits at least until a later frame).
+    // world's clock (a routine waits at least until a later frame). Frame
+    // waits, the common case, need nothing more.
     e.wake_frame = clock_.frame;
-    if (e.wait == WaitKind::Scaled) e.wake_time += clock_.scaled;
-    else if (e.wait == WaitKind::Real) e.wake_time += clock_.real;
-    else if (e.wait == WaitKind::Physics) e.wake_step = clock_.step;
+    if (e.wait != WaitKind::Frame) stamp_wait(e);
     return;
   }
   dirty_ = true;
@@ -102,6 +101,12 @@ void RoutineScheduler::resume(RoutineEntry& e) {
       log::exception("unknown exception in a routine");
     }
   }
+}
+
+void RoutineScheduler::stamp_wait(RoutineEntry& e) const {
+  if (e.wait == WaitKind::Scaled) e.wake_time += clock_.scaled;
+  else if (e.wait == WaitKind::Real) e.wake_time += clock_.real;
+  else if (e.wait == WaitKind::Physics) e.wake_step = clock_.step;
 }
 
 void RoutineScheduler::stop(const RoutineHandle& h) {
@@ -128,7 +133,7 @@ void RoutineScheduler::stop_if(bool (*owner_matches)(const Component*)) {
 }
 
 void RoutineScheduler::tick_frame() {
-  const auto& now = clock_;
+  const detail::RoutineClock now = clock_;  // a copy: resuming cannot move it, so it stays in registers
   // Index loop: routines started while resuming are appended and have
   // already run to their first wait.
   const std::size_t n = entries_.size();
@@ -154,7 +159,7 @@ void RoutineScheduler::tick_frame() {
 }
 
 void RoutineScheduler::tick_physics() {
-  const auto& now = clock_;
+  const detail::RoutineClock now = clock_;  // a copy: resuming cannot move it, so it stays in registers
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *entries_[i];

@@ -26,6 +26,7 @@ class RoutineScheduler {
 
  private:
   void resume(RoutineEntry& e);
+  void stamp_wait(RoutineEntry& e) const;
   void sweep();
   detail::RoutineClock clock_;
   std::vector<std::shared_ptr<RoutineEntry>> entries_;
