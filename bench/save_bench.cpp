@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 
-#include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "saves/save_manager.h"
 
@@ -36,7 +35,7 @@ std::shared_ptr<GameProgressData> record() {
 std::filesystem::path folder() {
   static const auto f = [] {
     auto p = std::filesystem::temp_directory_path() / ("lantern_save_bench_" + std::to_string(::getpid()));
-    files::set_data_folder(p);
+    std::filesystem::create_directories(p);
     return p;
   }();
   return f;
@@ -66,19 +65,19 @@ BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMicrosecond);
 
 // Includes the flush to disk that makes the write survive a crash.
 void BM_WriteFile(benchmark::State& state) {
-  folder();
+  const auto dir = folder();
   auto g = record();
   for (auto _ : state)
-    if (!SaveManager::Save(*g, "BenchSave")) state.SkipWithError("write failed");
+    if (!SaveManager::Save(dir, *g, "BenchSave")) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_WriteFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadFile(benchmark::State& state) {
-  folder();
-  SaveManager::Save(*record(), "BenchSave");
+  const auto dir = folder();
+  SaveManager::Save(dir, *record(), "BenchSave");
   std::string error;
   for (auto _ : state) {
-    auto s = SaveManager::Load(std::string("BenchSave"), &error);
+    auto s = SaveManager::Load(dir, std::string("BenchSave"), &error);
     if (!s) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(s.get());
   }

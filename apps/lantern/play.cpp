@@ -4,20 +4,9 @@
 #include <string>
 
 #include "commands.h"
-#include "contracts/scene_switching.h"
-#include "core/game_progress_manager.h"
-#include "platform/content/content.h"
-#include "platform/engine/random.h"
-#include "platform/engine/world.h"
-#include "platform/services/application.h"
+#include "host/game_host.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/store/files.h"
-#include "platform/store/log.h"
-#include "platform/store/settings.h"
-#include "platform/ui/camera.h"
-#include "platform/ui/input.h"
-#include "platform/ui/input_script.h"
-#include "saves/save_manager.h"
 
 namespace lantern::cli {
 namespace {
@@ -27,24 +16,30 @@ int fail_usage(const char* what, const std::string& value) {
   return 2;
 }
 
+// The SDL window, as the host sees a window back-end.
+class SdlGameWindow : public GameWindow {
+ public:
+  explicit SdlGameWindow(std::unique_ptr<SdlWindow> w) : w_(std::move(w)) {}
+  bool has_window() const override { return w_->has_window(); }
+  bool quit_requested() const override { return w_->quit_requested(); }
+  bool save_screenshot(const std::string& file, std::string* why) override { return w_->save_screenshot(file, why); }
+
+ private:
+  std::unique_ptr<SdlWindow> w_;
+};
+
+std::unique_ptr<GameWindow> open_sdl_window(World& w, bool off_screen, std::string* why) {
+  auto window = off_screen ? SdlWindow::open_offscreen(w, why) : SdlWindow::open(w, why);
+  if (!window) return nullptr;
+  return std::make_unique<SdlGameWindow>(std::move(window));
+}
+
 // After a scripted run: where the game ended up, what the scene remembers and
 // where the autosave is, so a walkthrough's outcome reads at a glance.
-void print_summary(World& world) {
-  const Scene* scene = world.active_scene();
-  const int id = world.get<SceneSwitching>().current_scene_id().value_or(-1);
-  std::string states;
-  if (GameProgressManager* game = GameProgressManager::Manager()) {
-    if (const auto& record = game->ProgressData(); record && record->ScenesProgress)
-      for (const auto& s : *record->ScenesProgress)
-        if (s && s->SceneIndex == id && s->ObjectStates)
-          for (const auto& e : *s->ObjectStates)
-            states += (states.empty() ? "" : ", ") + e.key + " = " + e.value.value_or("null");
-  }
-  const auto autosave = SaveManager::path_for("AutoSave");
-  std::error_code ec;
-  std::printf("Summary: scene %s (id %d); remembered: %s; autosave: %s%s\n", scene ? scene->name().c_str() : "none", id,
-              states.empty() ? "nothing" : states.c_str(), autosave.c_str(),
-              std::filesystem::exists(autosave, ec) ? "" : " (not written)");
+void print_summary(const RunSummary& s) {
+  std::printf("Summary: scene %s (id %d); remembered: %s; autosave: %s%s\n", s.scene.c_str(), s.scene_id,
+              s.remembered.empty() ? "nothing" : s.remembered.c_str(), s.autosave.c_str(),
+              s.autosave_written ? "" : " (not written)");
 }
 
 int run_play(const Parsed& p) {
@@ -52,29 +47,27 @@ int run_play(const Parsed& p) {
     std::fprintf(stderr, "lantern play: unexpected argument '%s'\n", p.positional.front().c_str());
     return 2;
   }
-  std::optional<double> seconds;
-  std::optional<long long> frames;
+  GameConfig config;
+  RunLimits limits;
   if (p.has("seconds")) {
-    seconds = to_number(p.get("seconds"));
-    if (!seconds || *seconds < 0) return fail_usage("--seconds needs a number of seconds", p.get("seconds"));
+    limits.seconds = to_number(p.get("seconds"));
+    if (!limits.seconds || *limits.seconds < 0) return fail_usage("--seconds needs a number of seconds", p.get("seconds"));
   }
   if (p.has("frames")) {
-    frames = to_integer(p.get("frames"));
-    if (!frames || *frames < 0) return fail_usage("--frames needs a whole number", p.get("frames"));
+    limits.frames = to_integer(p.get("frames"));
+    if (!limits.frames || *limits.frames < 0) return fail_usage("--frames needs a whole number", p.get("frames"));
   }
-  float fixed_step = 0.02f;
   if (p.has("fixed-step")) {
     auto v = to_number(p.get("fixed-step"));
     if (!v || *v <= 0 || *v > 1) return fail_usage("--fixed-step needs seconds in (0, 1]", p.get("fixed-step"));
-    fixed_step = static_cast<float>(*v);
+    config.fixed_step = static_cast<float>(*v);
   }
   if (p.has("seed")) {
     auto v = to_integer(p.get("seed"));
     if (!v) return fail_usage("--seed needs a whole number", p.get("seed"));
-    random::seed(static_cast<std::uint64_t>(*v));
+    config.seed = static_cast<std::uint64_t>(*v);
   }
 
-  std::optional<InputScript> script;
   if (p.has("script")) {
     std::string why;
     auto text = files::read_all(p.get("script"), &why);
@@ -82,138 +75,41 @@ int run_play(const Parsed& p) {
       std::fprintf(stderr, "lantern play: %s\n", why.c_str());
       return 1;
     }
-    script = InputScript::parse(*text, &why);
-    if (!script) {
+    config.script = InputScript::parse(*text, &why);
+    if (!config.script) {
       std::fprintf(stderr, "lantern play: %s:%s\n", p.get("script").c_str(), why.c_str());
       return 1;
     }
   }
 
-  const std::string screenshot = p.get("screenshot");
   if (p.has("screenshot")) {
+    config.screenshot = p.get("screenshot");
     std::error_code ec;
-    const auto folder = std::filesystem::absolute(screenshot, ec).parent_path();
-    if (screenshot.empty() || !std::filesystem::is_directory(folder, ec))
-      return fail_usage("--screenshot needs a file in an existing folder", screenshot);
+    const auto folder = std::filesystem::absolute(config.screenshot, ec).parent_path();
+    if (config.screenshot.empty() || !std::filesystem::is_directory(folder, ec))
+      return fail_usage("--screenshot needs a file in an existing folder", config.screenshot);
   }
 
-  const std::string content_dir = p.get("content", LANTERN_DEFAULT_CONTENT);
+  config.content = p.get("content", LANTERN_DEFAULT_CONTENT);
+  config.first_scene = p.get("scene");
+  if (p.has("data-dir")) config.data_folder = p.get("data-dir");
+  config.player_log = true;
+  config.version = LANTERN_VERSION;
+  // A window where a display is named, else the null back-end.
+  config.headless = p.has("headless") || !SdlWindow::display_named();
+  config.open_window = &open_sdl_window;
+
+  GameHost host(std::move(config));
   std::string why;
-  World world;  // simulated clock: the null back-end, unless a window opens
-  auto content = Content::open(content_dir, &why);
-  if (!content) {
+  if (!host.start(&why)) {
     std::fprintf(stderr, "lantern play: %s\n", why.c_str());
     return 1;
   }
-  const std::string first = p.get("scene", content->first_scene());
-  if (first.empty()) {
-    std::fprintf(stderr, "lantern play: %s/catalog.json names no firstScene\n", content_dir.c_str());
-    return 1;
-  }
-  if (!content->scene_file(first)) {
-    std::fprintf(stderr, "lantern play: %s has no scene '%s'\n", content_dir.c_str(), first.c_str());
-    return 1;
-  }
-
-  files::set_data_folder(p.has("data-dir") ? std::filesystem::path(p.get("data-dir")) : files::default_data_folder());
-  std::error_code ec;
-  if (!std::filesystem::is_directory(files::data_folder(), ec)) {
-    std::fprintf(stderr, "lantern play: cannot use data folder %s\n", files::data_folder().c_str());
-    return 1;
-  }
-  log::open_file(files::data_folder());
-  Settings::reset_global(files::data_folder() / "settings.json");
-
-  application::reset_quit();
-  world.time().set_fixed_delta_time(fixed_step);
-  content->attach(world);
-  Content::set_current(content.get());
-
-  std::unique_ptr<ScriptPlayer> player;
-  if (script) {
-    // "tap NAME" aims at the named object's place on the main camera's screen.
-    auto locate = [&world](const std::string& name) -> std::optional<Vec2> {
-      GameObject* o = world.find(name);
-      Camera* cam = Camera::main(world);
-      if (!o || !cam) return std::nullopt;
-      const Vec3 at = cam->world_to_screen_point(o->position());
-      if (!Input::within_screen(at.xy())) return std::nullopt;
-      return at.xy();
-    };
-    player = std::make_unique<ScriptPlayer>(std::move(*script), Input::of(world), locate);
-    world.add_system_first(player.get());  // its events are read the same frame
-  }
-
-  // The back-end: a window where a display is named, else the null one (with
-  // frames drawn off screen when a screenshot is wanted).
-  std::unique_ptr<SdlWindow> window;
-  if (!p.has("headless") && SdlWindow::display_named()) {
-    window = SdlWindow::open(world, &why);
-    if (!window) log::warning("No window ({0}); playing headless", why);
-  }
-  if (!window && p.has("screenshot")) {
-    window = SdlWindow::open_offscreen(world, &why);
-    if (!window) {
-      std::fprintf(stderr, "lantern play: cannot draw for the screenshot: %s\n", why.c_str());
-      log::close_file();
-      return 1;
-    }
-  }
-  const bool windowed = window && window->has_window();
-
-  log::info("Lantern {0} ({1}); content {2}; data folder {3}", LANTERN_VERSION, windowed ? "window" : "headless",
-            content->root().string(), files::data_folder().string());
-  if (!windowed && !player) {
-    // Nothing to see and no one to tap: point at the content's walkthrough.
-    std::error_code exists_ec;
-    const auto walkthrough = content->root() / "walkthrough.script";
-    if (std::filesystem::exists(walkthrough, exists_ec))
-      log::info("No display and no script: to play the demo through, run lantern play --script {0}",
-                walkthrough.string());
-  }
-  if (!content->load_scene(first)) {
-    std::fprintf(stderr, "lantern play: the first scene '%s' could not be loaded\n", first.c_str());
-    log::close_file();
-    return 1;
-  }
-
-  // With a script and no limit, run until the script ends (at most ten minutes
-  // of game time); without a script, ten seconds headless, or until the
-  // window is closed.
-  const double limit = seconds ? *seconds : (player && !frames ? 600.0 : 10.0);
-  const bool until_closed = windowed && !seconds && !frames && !player;
-  int rc = 0;
-  for (long long n = 0;; ++n) {
-    if (frames && n >= *frames) break;
-    if (window && window->quit_requested()) break;
-    if (!frames && !until_closed && world.time().time() + 1e-9 >= limit) {
-      if (player && !player->done() && !seconds) {
-        log::error("The script did not finish within {0} seconds of game time", limit);
-        rc = 1;
-      }
-      break;
-    }
-    if (player && player->done()) break;
-    world.step();
-    if (application::quit_requested()) break;  // the game's own exit
-  }
-  if (player && !player->failures().empty()) rc = 1;
-  if (window && p.has("screenshot")) {
-    if (window->save_screenshot(screenshot, &why)) {
-      log::info("Screenshot {0}", screenshot);
-    } else {
-      std::fprintf(stderr, "lantern play: cannot write the screenshot %s: %s\n", screenshot.c_str(), why.c_str());
-      rc = 1;
-    }
-  }
-  world.report_application_quit();
-  Settings::global().save();
-  log::info("Stopped after {0} frames ({1:.2f} s of game time)", world.time().frame_count(), world.time().time());
-  if (player) print_summary(world);
-  world.remove_system(player.get());
-  Content::set_current(nullptr);
-  log::close_file();
-  return rc;
+  const RunOutcome result = host.run(limits);
+  if (!result.error.empty()) std::fprintf(stderr, "lantern play: %s\n", result.error.c_str());
+  host.stop();
+  if (host.script()) print_summary(host.summary());
+  return result.ok ? 0 : 1;
 }
 
 const Command play_cmd{

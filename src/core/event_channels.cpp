@@ -47,7 +47,13 @@ std::size_t CallbackList::size() const {
       std::count_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) { return e->live(); }));
 }
 
-CallbackList EventStatic::changeState;
+namespace {
+struct ChangeStateChannel {
+  CallbackList listeners;
+};
+}  // namespace
+
+CallbackList& EventStatic::changeState(World& w) { return w.attachment<ChangeStateChannel>().listeners; }
 
 // ---- GameEvent ----------------------------------------------------------------
 
@@ -82,19 +88,10 @@ const char* event_name(EventName e) {
 
 // ---- EventInstance ------------------------------------------------------------
 
-std::map<std::string, std::shared_ptr<GameEvent>> EventInstance::_gameEvents;
-bool EventInstance::isInit = false;
-Handle<EventInstance> EventInstance::_instance;
-
 namespace {
-EventInstance::FolderLoader& folder_loader() {
-  static EventInstance::FolderLoader loader;
-  return loader;
-}
-
-std::vector<std::shared_ptr<Asset>> load_folder(std::string_view folder) {
-  if (folder_loader()) return folder_loader()(folder);
-  if (Content* content = Content::current()) return content->load_all(std::string(folder));
+std::vector<std::shared_ptr<Asset>> load_folder(World& w, std::string_view folder) {
+  if (const auto& loader = EventInstance::registry(w).loader) return loader(folder);
+  if (Content* content = Content::of(w)) return content->load_all(std::string(folder));
   return {};
 }
 }  // namespace
@@ -104,44 +101,43 @@ LANTERN_REGISTER(EventInstance) {
   LANTERN_OP(ScriptInvoke);
 }
 
-void EventInstance::set_folder_loader(FolderLoader loader) { folder_loader() = std::move(loader); }
+GameEventRegistry& EventInstance::registry(World& w) { return w.attachment<GameEventRegistry>(); }
 
-void EventInstance::reset_registry() {
-  _gameEvents.clear();
-  isInit = false;
-  _instance.reset();
-}
+void EventInstance::set_folder_loader(World& w, FolderLoader loader) { registry(w).loader = std::move(loader); }
 
 EventInstance* EventInstance::Instance() {
-  if (EventInstance* registered = _instance.get()) return registered;
-  World* world = World::current();
+  World* world = World::running();
   if (!world) return nullptr;
+  GameEventRegistry& r = registry(*world);
+  if (EventInstance* registered = r.instance.get()) return registered;
   EventInstance* found = world->find_object_of_type<EventInstance>();
   if (found) {
-    _instance.reset(found);
-    InitializeGameEvents();
+    r.instance.reset(found);
+    InitializeGameEvents(*world);
   }
   return found;
 }
 
-void EventInstance::InitializeGameEvents() {
-  if (isInit) return;
-  isInit = true;
-  _gameEvents.clear();
-  for (const std::shared_ptr<Asset>& asset : load_folder("Events")) {
+void EventInstance::InitializeGameEvents(World& w) {
+  GameEventRegistry& r = registry(w);
+  if (r.filled) return;
+  r.filled = true;
+  r.events.clear();
+  for (const std::shared_ptr<Asset>& asset : load_folder(w, "Events")) {
     auto channel = std::dynamic_pointer_cast<GameEvent>(asset);
     if (!channel) continue;  // the folder may hold other kinds of asset
-    if (_gameEvents.contains(channel->name())) {
+    if (r.events.contains(channel->name())) {
       log::error("Game Event with name '{0}' already exists.", channel->name());
       continue;
     }
-    _gameEvents.emplace(channel->name(), std::move(channel));
+    r.events.emplace(channel->name(), std::move(channel));
   }
 }
 
 std::shared_ptr<GameEvent> EventInstance::GetEvent(const std::string& eventName) const {
-  auto it = _gameEvents.find(eventName);
-  if (it == _gameEvents.end()) {
+  const auto& events = registry(world()).events;
+  auto it = events.find(eventName);
+  if (it == events.end()) {
     log::warning("Game Event with name '{0}' not found.", eventName);
     return nullptr;
   }
@@ -158,15 +154,16 @@ void EventInstance::ScriptInvoke(EventName eventName) {
 }
 
 void EventInstance::awake() {
-  if (EventInstance* registered = _instance.get(); registered && registered != this) {
+  GameEventRegistry& r = registry(world());
+  if (EventInstance* registered = r.instance.get(); registered && registered != this) {
     world().destroy(game_object());
     return;
   }
-  _instance.reset(this);
+  r.instance.reset(this);
   world().dont_destroy_on_load(game_object());
-  InitializeGameEvents();
+  InitializeGameEvents(world());
   listevent.clear();
-  for (const auto& [name, channel] : _gameEvents) listevent.push_back(channel);
+  for (const auto& [name, channel] : r.events) listevent.push_back(channel);
 }
 
 // ---- GameEventListener ----------------------------------------------------------

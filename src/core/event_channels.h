@@ -1,6 +1,6 @@
 #pragma once
 // Named event channels. A channel is a data asset; every raise goes through
-// the process-wide registry, which maps the channel's name to one canonical
+// the running world's registry, which maps the channel's name to one canonical
 // channel object, so copies of a channel in different scenes reach the same
 // listeners.
 #include <cstdint>
@@ -88,24 +88,35 @@ inline constexpr int kEventNameCount = 12;
 // The member's name ("TouchOn"); "" for a value outside the enumeration.
 const char* event_name(EventName e);
 
+class EventInstance;
+
+// The channels of one world by name, filled once from its "Events" resource
+// folder, and the registry component registered for them.
+struct GameEventRegistry {
+  using FolderLoader = std::function<std::vector<std::shared_ptr<Asset>>(std::string_view folder)>;
+  std::map<std::string, std::shared_ptr<GameEvent>> events;
+  bool filled = false;
+  Handle<EventInstance> instance;
+  FolderLoader loader;
+};
+
 // The registry component: one per running game.
 class EventInstance : public Component {
   LANTERN_TYPE(EventInstance, Component)
 
  public:
-  // The registry itself, filled once per process.
-  static std::map<std::string, std::shared_ptr<GameEvent>> _gameEvents;
-  static bool isInit;
-  static Handle<EventInstance> _instance;
+  // The world's registry (every world has its own).
+  static GameEventRegistry& registry(World& w);
 
   // Copy of the registry's channels, taken at creation (for inspection).
   std::vector<std::shared_ptr<GameEvent>> listevent;
 
-  // The registered registry component; when there is none, the first one in
-  // the loaded scenes, which is then registered. May be null.
+  // The running world's registered registry component (see World::running);
+  // when there is none, the first one in its loaded scenes, which is then
+  // registered. May be null.
   static EventInstance* Instance();
-  // Fills the registry from the "Events" resource folder, once per process.
-  static void InitializeGameEvents();
+  // Fills the world's registry from its "Events" resource folder, once.
+  static void InitializeGameEvents(World& w);
 
   // The registered channel with that name, or null (with a warning).
   std::shared_ptr<GameEvent> GetEvent(const std::string& eventName) const;
@@ -114,12 +125,10 @@ class EventInstance : public Component {
 
   void awake() override;
 
-  // Resource folders come from the running game's content; a loader set
-  // here (assets in load order) takes its place, as tests do. Null goes back.
-  using FolderLoader = std::function<std::vector<std::shared_ptr<Asset>>(std::string_view folder)>;
-  static void set_folder_loader(FolderLoader loader);
-  // Forgets the registry and its registered component, as at process start.
-  static void reset_registry();
+  // Resource folders come from the world's content; a loader set here
+  // (assets in load order) takes its place, as tests do. Null goes back.
+  using FolderLoader = GameEventRegistry::FolderLoader;
+  static void set_folder_loader(World& w, FolderLoader loader);
 };
 
 // Subscribes a designer-bound response to a channel.
@@ -150,8 +159,8 @@ class GameEventListener : public Component {
 
 // Process-wide notifications.
 struct EventStatic {
-  // A run-time state value changed.
-  static CallbackList changeState;
+  // A run-time state value changed in `w` (every world has its own channel).
+  static CallbackList& changeState(World& w);
 };
 
 }  // namespace lantern

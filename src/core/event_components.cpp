@@ -1,7 +1,6 @@
 #include "core/event_components.h"
 
 #include <algorithm>
-#include <random>
 
 #include "core/event_channels.h"
 #include "platform/engine/game_object.h"
@@ -57,10 +56,7 @@ LANTERN_REGISTER(DelayEventRandom) {
 }
 
 void DelayEventRandom::SetEventRandom() {
-  static std::mt19937 rng{std::random_device{}()};
-  const float lo = std::min(randomFromTime, randomToTime);
-  const float hi = std::max(randomFromTime, randomToTime);
-  SetEvent(std::uniform_real_distribution<float>(lo, hi)(rng));
+  SetEvent(world().random().range(std::min(randomFromTime, randomToTime), std::max(randomFromTime, randomToTime)));
 }
 
 // ---- SetEvent, SimpleEvent, SimpleEventAnimation, ClassicEvent ---------------------

@@ -9,7 +9,9 @@
 
 namespace lantern {
 
-Handle<GameProgressManager> GameProgressManager::_Manager;
+Handle<GameProgressManager>& GameProgressManager::registered(World& w) {
+  return w.attachment<Handle<GameProgressManager>>();
+}
 
 LANTERN_REGISTER(GameProgressManager) {
   LANTERN_FIELD(autosavefilename);
@@ -34,22 +36,22 @@ LANTERN_REGISTER(GameProgressManager) {
 }
 
 GameProgressManager* GameProgressManager::Manager() {
-  if (auto* m = _Manager.get()) return m;
-  World* world = World::current();
+  World* world = World::running();
   if (!world) return nullptr;
+  if (auto* m = registered(*world).get()) return m;
   auto* found = world->find_object_of_type<GameProgressManager>();
   if (!found) found = world->create_object("GameProgressManager")->add_component<GameProgressManager>();
-  _Manager.reset(found);
+  registered(*world).reset(found);
   return found;
 }
 
 void GameProgressManager::start() {
-  GameProgressManager* registered = _Manager.get();
-  if (registered && registered != this) {
+  Handle<GameProgressManager>& slot = registered(world());
+  if (slot.get() && slot.get() != this) {
     world().destroy(game_object());
     return;
   }
-  _Manager.reset(this);
+  slot.reset(this);
   world().dont_destroy_on_load(game_object());
 }
 
@@ -78,7 +80,7 @@ void GameProgressManager::SetFileName(const std::string& newFileName) {
 
 bool GameProgressManager::LoadLevel() {
   std::string error;
-  auto save = SaveManager::Load(SaveFile_, &error);
+  auto save = SaveManager::Load(world().data_folder(), SaveFile_, &error);
   if (!save) {
     if (!error.empty()) log::error("Load Level: {0}", error);
     return false;
@@ -118,16 +120,16 @@ bool GameProgressManager::write_autosave() {
   const auto& record = ProgressData();
   if (auto scene = world().get<SceneSwitching>().current_scene_id()) record->LastScene = *scene;
   std::string error;
-  if (!SaveManager::Save(*record, autosavefilename, &error)) {
+  if (!SaveManager::Save(world().data_folder(), *record, autosavefilename, &error)) {
     // The resume point keeps naming the last file that was written whole.
     log::error("AutoSave: {0}", error);
     return false;
   }
   const std::string key = MainGameController::slot_key("LastFileName");
   // Kept on disk at once (it says which file to resume), but only when it changes.
-  if (!Settings::global().has_key(key) || Settings::global().get_string(key) != autosavefilename) {
-    Settings::global().set_string(key, autosavefilename);
-    Settings::global().save();
+  if (!world().settings().has_key(key) || world().settings().get_string(key) != autosavefilename) {
+    world().settings().set_string(key, autosavefilename);
+    world().settings().save();
   }
   _LastProgressData = record;
   return true;

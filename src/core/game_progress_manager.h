@@ -15,10 +15,12 @@ class GameProgressManager : public Component {
   LANTERN_TYPE(GameProgressManager, Component)
 
  public:
-  // The registered manager; else one found in the loaded scenes; else a new
-  // one on a new scene object. Null only when no world exists.
+  // The running world's registered manager (see World::running); else one
+  // found in its loaded scenes; else a new one on a new scene object. Null
+  // only when no world exists.
   static GameProgressManager* Manager();
-  static Handle<GameProgressManager> _Manager;
+  // The world's registered one (every world has its own).
+  static Handle<GameProgressManager>& registered(World& w);
 
   // The current record, made by Init() on first access.
   const std::shared_ptr<GameProgressData>& ProgressData();

@@ -10,7 +10,9 @@
 
 namespace lantern {
 
-Handle<MainGameController> MainGameController::_instance;
+Handle<MainGameController>& MainGameController::registered(World& w) {
+  return w.attachment<Handle<MainGameController>>();
+}
 
 LANTERN_REGISTER(MainGameController) {
   LANTERN_FIELD(gameSettingSO);
@@ -36,11 +38,11 @@ LANTERN_REGISTER(MainGameController) {
 }
 
 MainGameController* MainGameController::Instance() {
-  if (auto* c = _instance.get()) return c;
-  World* world = World::current();
+  World* world = World::running();
   if (!world) return nullptr;
+  if (auto* c = registered(*world).get()) return c;
   auto* found = world->find_object_of_type<MainGameController>();
-  _instance.reset(found);
+  registered(*world).reset(found);
   return found;
 }
 
@@ -50,11 +52,11 @@ std::string MainGameController::slot_key(std::string_view base) {
 }
 
 void MainGameController::awake() {
-  if (MainGameController* registered = _instance.get(); registered && registered != this) {
+  if (MainGameController* first = registered(world()).get(); first && first != this) {
     world().destroy(game_object());
     return;
   }
-  _instance.reset(this);
+  registered(world()).reset(this);
   world().dont_destroy_on_load(game_object());
 }
 

@@ -26,10 +26,11 @@ class MainGameController : public Component {
   LANTERN_TYPE(MainGameController, Component)
 
  public:
-  // The registered controller; else the first one in the loaded scenes, which
-  // is then registered. May be null.
+  // The running world's registered controller (see World::running); else the
+  // first one in its loaded scenes, which is then registered. May be null.
   static MainGameController* Instance();
-  static Handle<MainGameController> _instance;
+  // The world's registered one (every world has its own).
+  static Handle<MainGameController>& registered(World& w);
 
   // Start-up step 3: what a finished sign-in leads to. `loadCloudData` and
   // `needCheckInterner` are the sign-in component's designer settings.

@@ -4,7 +4,7 @@
 
 #include "core/event_channels.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/random.h"
+#include "platform/engine/world.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -177,8 +177,8 @@ void RandomAnimation::PlayRandomAnimation() {
   }
   // With a single variation the repeat is allowed; the no-repeat draw could
   // never end.
-  int r = random::range(1, animationCount + 1);
-  while (animationCount > 1 && r == lastRnd) r = random::range(1, animationCount + 1);
+  int r = world().random().range(1, animationCount + 1);
+  while (animationCount > 1 && r == lastRnd) r = world().random().range(1, animationCount + 1);
   if (StateMachine* a = animator.get()) a->set_integer("Rand", r);
   lastRnd = r;
   isFirst = true;
@@ -187,7 +187,7 @@ void RandomAnimation::PlayRandomAnimation() {
 void RandomAnimation::ResetRandom() {
   if (StateMachine* a = animator.get()) a->set_integer("Rand", 0);
   if (countRandom > 0 && ++count >= countRandom) return;
-  if (isPeriodStart) DelayNumerator(random::range(std::min(randomToTime, randomFromTime), std::max(randomToTime, randomFromTime)));
+  if (isPeriodStart) DelayNumerator(world().random().range(std::min(randomToTime, randomFromTime), std::max(randomToTime, randomFromTime)));
 }
 
 void RandomAnimation::DelayNumerator(float delayInSecond) { start_routine(delayed(delayInSecond)); }
@@ -207,7 +207,7 @@ Routine RandomLoop::loop() {
   co_await seconds(delayBeforeStart);
   for (;;) {
     if (loopCount != 0 && count >= loopCount) co_return;
-    co_await seconds(random::range(std::min(fromRange, toRange), std::max(fromRange, toRange)));
+    co_await seconds(world().random().range(std::min(fromRange, toRange), std::max(fromRange, toRange)));
     StateMachine* a = animator.get();
     if (!a) co_return;
     fire(*a);

@@ -87,7 +87,7 @@ void SetObjectToCameraPos::SetToCenter() {
   if (!init) return;
   Camera* camera = Camera::main(world());
   if (!camera) return;
-  const Screen& screen = Screen::main();
+  const Screen& screen = Screen::of(world());
   Vec3 centre = camera->screen_to_world_point({screen.width() / 2.0f, screen.height() / 2.0f, 0});
   centre.z = game_object()->position().z;
   game_object()->set_position(centre);

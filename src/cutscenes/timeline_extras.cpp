@@ -5,7 +5,6 @@
 #include "navigation/character_movement.h"
 #include "navigation/map_point.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/random.h"
 #include "platform/engine/world.h"
 
 namespace lantern {
@@ -59,7 +58,7 @@ void TimelineRunner::show_blockers(bool on) {
 
 Routine TimelineRunner::run() {
   for (;;) {
-    co_await seconds(random::range(minWait, maxWait));
+    co_await seconds(world().random().range(minWait, maxWait));
     auto on_tube = [this] {
       CharacterMovement* character = characterMovement.get();
       return character && tubePoint && character->CurrentPoint() == tubePoint.get();
@@ -70,7 +69,7 @@ Routine TimelineRunner::run() {
     if (!player || _Clips.empty()) continue;  // nothing to play: wait for the next turn
     show_blockers(false);
     const int n = static_cast<int>(_Clips.size());
-    _CurrentIndex = _IsRandom ? random::range(0, n) : (_CurrentIndex + 1 >= n ? 0 : _CurrentIndex + 1);
+    _CurrentIndex = _IsRandom ? world().random().range(0, n) : (_CurrentIndex + 1 >= n ? 0 : _CurrentIndex + 1);
     player->play(_Clips[static_cast<std::size_t>(_CurrentIndex)]);
     co_await next_frame();
     while ((player = director()) && player->is_playing()) co_await next_frame();

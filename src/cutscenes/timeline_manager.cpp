@@ -56,9 +56,9 @@ void raise(EventName e) {
 }
 }  // namespace
 
-std::shared_ptr<Timeline> TimelineStart::Get() const {
+std::shared_ptr<Timeline> TimelineStart::Get(Random& random) const {
   if (_Starts.empty()) return nullptr;
-  return _Starts[static_cast<std::size_t>(random::range(0, static_cast<int>(_Starts.size())))];
+  return _Starts[static_cast<std::size_t>(random.range(0, static_cast<int>(_Starts.size())))];
 }
 
 std::shared_ptr<TimelineStart> TimelineIniter::GetStart(int prevScene) const {
@@ -109,7 +109,7 @@ void TimelineManager::AddToQueue(std::shared_ptr<Timeline> newEl) { append(std::
 
 double TimelineManager::AddToQueue(const std::shared_ptr<TimelineStart>& someTimelines, bool returnDuration) {
   if (!someTimelines) return 0;
-  std::shared_ptr<Timeline> picked = someTimelines->Get();
+  std::shared_ptr<Timeline> picked = someTimelines->Get(world().random());
   if (!picked) {
     log::warning("TimelineManager: {0} holds no cut-scene", someTimelines->name());
     return 0;

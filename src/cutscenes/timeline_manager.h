@@ -17,6 +17,7 @@ namespace lantern {
 
 class CharacterMovement;
 class TouchController;
+class Random;
 
 // One queue entry.
 class TimelineClip {
@@ -34,8 +35,8 @@ class TimelineStart : public Asset {
   std::vector<std::shared_ptr<Timeline>> _Starts;
   bool _IsLoop = false;
   bool IsLoop() const { return _IsLoop; }
-  // Null when the set is empty.
-  std::shared_ptr<Timeline> Get() const;
+  // One of the starts, drawn from the game's random numbers; null when the set is empty.
+  std::shared_ptr<Timeline> Get(Random& random) const;
 };
 
 // Chooses the entry cut-scene by the previous scene.

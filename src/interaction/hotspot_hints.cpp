@@ -95,7 +95,7 @@ void HelperInteractiveObject::OnClick() {
 // ---- StarInteractiveV2 ----
 
 void StarInteractiveV2::awake() {
-  if (Content* content = Content::current()) {
+  if (Content* content = Content::of(world())) {
     Handle<StarInteractiveV2> self(this);
     listener_ = content->add_scene_loaded_listener([self](Scene&) {
       if (StarInteractiveV2* s = self.get()) s->OnSceneLoaded();
@@ -109,7 +109,7 @@ void StarInteractiveV2::start() {
 }
 
 void StarInteractiveV2::on_destroy() {
-  if (Content* content = Content::current(); content && listener_) content->remove_scene_loaded_listener(listener_);
+  if (Content* content = Content::of(world()); content && listener_) content->remove_scene_loaded_listener(listener_);
   listener_ = 0;
 }
 

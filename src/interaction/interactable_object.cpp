@@ -198,7 +198,7 @@ void BoxColliderResizer::Resize(int sceneId) {
 }
 
 void BoxColliderResizer::on_enable() {
-  Content* content = Content::current();
+  Content* content = Content::of(world());
   if (!content || listener_) return;
   Handle<BoxColliderResizer> self(this);
   listener_ = content->add_scene_loaded_listener([self](Scene& scene) {
@@ -211,7 +211,7 @@ void BoxColliderResizer::on_enable() {
 }
 
 void BoxColliderResizer::on_disable() {
-  if (Content* content = Content::current(); content && listener_) content->remove_scene_loaded_listener(listener_);
+  if (Content* content = Content::of(world()); content && listener_) content->remove_scene_loaded_listener(listener_);
   listener_ = 0;
 }
 

@@ -82,11 +82,11 @@ bool is_character_collider(Collider2D* c) {
 // ---- SetCursor ----
 
 void SetCursor::show(const std::shared_ptr<Texture>& t, CursorState s) {
-  Cursor::main().set(t, {0, 0});
+  Cursor::of(world()).set(t, {0, 0});
   cursorState = s;
 }
 
-void SetCursor::start() { Cursor::main().set(cursorTexture, {0, 0}); }
+void SetCursor::start() { Cursor::of(world()).set(cursorTexture, {0, 0}); }
 
 void SetCursor::update() {
   if (!isCanTouch_) {

@@ -102,8 +102,8 @@ bool TouchController::IsUIElementSelected() {
   return selected && selected->compare_tag("UI");
 }
 
-bool TouchController::IsWithinScreenBounds(Vec2 p) {
-  const Screen& s = Screen::main();
+bool TouchController::IsWithinScreenBounds(Vec2 p) const {
+  const Screen& s = Screen::of(world());
   return p.x >= 0 && p.x < static_cast<float>(s.width()) && p.y >= 0 && p.y < static_cast<float>(s.height());
 }
 

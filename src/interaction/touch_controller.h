@@ -47,7 +47,7 @@ class TouchController : public ItemDrag, public PointerRouting {
   void StopDraggingItem();
   bool IsDraggingItem() const;
   bool IsUIElementSelected();
-  static bool IsWithinScreenBounds(Vec2 screenPosition);
+  bool IsWithinScreenBounds(Vec2 screenPosition) const;
   std::vector<RaycastHit2D> InteractableObjectHits(Vec3 mousePos);
   bool HasInteractableObject(Vec3 mousePos) { return !InteractableObjectHits(mousePos).empty(); }
   bool HasMouseClickComponent(Vec3 mousePos);

@@ -263,7 +263,7 @@ void InventoryState::StopMonitoring() {
 Routine InventoryState::Monitoring() {
   for (;;) {
     co_await seconds(0.2f);
-    const Screen& screen = Screen::main();
+    const Screen& screen = Screen::of(world());
     const float y = Input::of(world()).pointer_position().y;
     const bool belowBand = 1.0f - y / static_cast<float>(screen.height()) > _DistanceToAppear;
     GameProgressManager* gpm = GameProgressManager::Manager();

@@ -27,7 +27,7 @@ LANTERN_REGISTER(PlayerInventory) {
 }
 
 std::shared_ptr<Item> load_item_asset(const std::string& itemName) {
-  Content* content = Content::current();
+  Content* content = Content::running();
   if (!content) return nullptr;
   const std::string path = "Items/" + itemName;
   if (!content->resource_exists(path)) return nullptr;

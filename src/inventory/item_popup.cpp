@@ -9,7 +9,6 @@
 
 namespace lantern {
 
-Handle<ItemInfoInstance> ItemInfoInstance::instance;
 
 LANTERN_REGISTER(ItemInfoInstance) {
   LANTERN_FIELD(groupInfo);
@@ -26,17 +25,24 @@ LANTERN_REGISTER(ItemShake) { LANTERN_OP(Shake); }
 
 // ---- ItemInfoInstance ----
 
+Handle<ItemInfoInstance>& ItemInfoInstance::registered(World& w) { return w.attachment<Handle<ItemInfoInstance>>(); }
+
+ItemInfoInstance* ItemInfoInstance::Instance() {
+  World* w = World::running();
+  return w ? registered(*w).get() : nullptr;
+}
+
 void ItemInfoInstance::awake() {
-  if (ItemInfoInstance* first = instance.get(); first && first != this) {
+  if (ItemInfoInstance* first = registered(world()).get(); first && first != this) {
     world().destroy(game_object());
     return;
   }
-  instance.reset(this);
+  registered(world()).reset(this);
   world().dont_destroy_on_load(game_object());
 }
 
 void ItemInfoInstance::on_destroy() {
-  if (instance.get() == this) instance.reset();
+  if (registered(world()).get() == this) registered(world()).reset();
 }
 
 namespace {

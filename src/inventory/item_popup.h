@@ -16,8 +16,10 @@ class ItemInfoInstance : public Component {
   LANTERN_TYPE(ItemInfoInstance, Component)
 
  public:
-  static Handle<ItemInfoInstance> instance;
-  static ItemInfoInstance* Instance() { return instance.get(); }
+  // The world's registered one (every world has its own).
+  static Handle<ItemInfoInstance>& registered(World& w);
+  // The running world's (see World::running); may be null.
+  static ItemInfoInstance* Instance();
 
   void ShowItemInfo(std::shared_ptr<Item> item);
   bool IsOpen() const { return isOpen_; }

@@ -4,7 +4,6 @@
 #include "navigation/character_initer.h"
 #include "navigation/character_movement.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/random.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/ui/input.h"
@@ -242,7 +241,7 @@ Routine AfkChecker::Watch() {
       if (m) {
         m->set_bool("IsAfk", true);
         m->set_bool("IsBack", false);
-        m->set_integer("RandomAnim", random::range(0, 101));
+        m->set_integer("RandomAnim", world().random().range(0, 101));
       }
       co_await seconds(1);
       if ((m = game_object()->get_component<StateMachine>())) m->set_bool("IsAfk", false);

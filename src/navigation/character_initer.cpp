@@ -12,10 +12,9 @@
 namespace lantern {
 
 namespace {
-CharacterIniter::ResourceLoader& loader() {
-  static CharacterIniter::ResourceLoader l;
-  return l;
-}
+struct ResourceLoaderSlot {
+  CharacterIniter::ResourceLoader load;
+};
 
 int index_of(const std::vector<int>& scenes, int scene) {
   auto it = std::find(scenes.begin(), scenes.end(), scene);
@@ -38,11 +37,13 @@ LANTERN_REGISTER(CharacterIniter) {
   LANTERN_OP(Init);
 }
 
-void CharacterIniter::set_resource_loader(ResourceLoader l) { loader() = std::move(l); }
+void CharacterIniter::set_resource_loader(World& w, ResourceLoader l) {
+  w.attachment<ResourceLoaderSlot>().load = std::move(l);
+}
 
-std::shared_ptr<Asset> CharacterIniter::load_resource(const std::string& path) {
-  if (loader()) return loader()(path);
-  Content* content = Content::current();
+std::shared_ptr<Asset> CharacterIniter::load_resource(const std::string& path) const {
+  if (const auto& load = world().attachment<ResourceLoaderSlot>().load) return load(path);
+  Content* content = Content::of(world());
   if (!content || !content->resource_exists(path)) return nullptr;
   return content->asset(path);
 }

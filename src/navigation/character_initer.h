@@ -39,11 +39,11 @@ class CharacterIniter : public Component {
   std::vector<std::shared_ptr<PlayerStart>> _PlayerStarts;
   std::vector<int> _Scenes;
 
-  // Resource lookups ("Sides/Left") go to the running game's content; a
-  // loader set here takes its place, as tests do. Null goes back.
+  // Resource lookups ("Sides/Left") go to the world's content; a loader set
+  // for the world takes its place, as tests do. Null goes back.
   using ResourceLoader = std::function<std::shared_ptr<Asset>(const std::string& path)>;
-  static void set_resource_loader(ResourceLoader loader);
-  static std::shared_ptr<Asset> load_resource(const std::string& path);
+  static void set_resource_loader(World& w, ResourceLoader loader);
+  std::shared_ptr<Asset> load_resource(const std::string& path) const;
 
  private:
   std::shared_ptr<PlayerStart> start;

@@ -9,6 +9,8 @@
 
 namespace lantern {
 
+class World;
+
 // What LoadData yields: the value when the key is there; `success` false only
 // when the service gave no answer at all.
 struct CloudLoadResult {
@@ -18,13 +20,17 @@ struct CloudLoadResult {
 
 class CloudSaveController {
  public:
-  // One per process, made on first use.
+  // The running world's (see World::running), made on first use; with no
+  // world running, one whose saves go nowhere and whose loads get no answer.
   static CloudSaveController& Instance();
 
   // Hands the map to the cloud save service as a forced save, without waiting.
   void SaveData(const CloudMap& dict);
   // Asks the service for one key; completes on the main thread.
   Async<CloudLoadResult> LoadData(const std::string& key);
+
+ private:
+  World* world_ = nullptr;
 };
 
 struct CloudUserData {

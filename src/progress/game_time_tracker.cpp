@@ -26,7 +26,7 @@ GameTimeTracker::GameTimeTracker(const GameTimeTracker& o)
 float GameTimeTracker::now() const { return static_cast<float>(world().time().time()); }
 
 void GameTimeTracker::awake() {
-  if (Settings::global().has_key(kTotalKey)) totalTime = Settings::global().get_float(kTotalKey);
+  if (world().settings().has_key(kTotalKey)) totalTime = world().settings().get_float(kTotalKey);
   World& w = world();
   listeners_[0] = w.add_scene_loaded_listener([this](Scene&) { on_scene_loaded(); });
   listeners_[1] = w.add_scene_unloaded_listener([this](Scene&) { on_scene_unloaded(); });
@@ -67,8 +67,8 @@ void GameTimeTracker::on_scene_unloaded() {
 void GameTimeTracker::on_quit() {
   totalTime += (now() - startTime) / 60;
   startTime = now();  // the session is in the total now; never count it twice
-  Settings::global().set_float(kTotalKey, totalTime);
-  Settings::global().save();
+  world().settings().set_float(kTotalKey, totalTime);
+  world().settings().save();
 }
 
 void GameTimeTracker::ResetTimer() {

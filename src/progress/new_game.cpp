@@ -33,14 +33,14 @@ LANTERN_REGISTER(SettingsFlagController) {
 LANTERN_REGISTER(DevTest) { LANTERN_OP(DeleteLastFileName); }
 
 namespace {
-void forget_resume_point() {
-  Settings::global().delete_key(slot_keys::last_file());
-  Settings::global().save();
+void forget_resume_point(Settings& settings) {
+  settings.delete_key(slot_keys::last_file());
+  settings.save();
 }
 }  // namespace
 
 void NewGameController::StartGame() {
-  if (Settings::global().has_key(slot_keys::last_file())) {
+  if (world().settings().has_key(slot_keys::last_file())) {
     log::info("HAS KEY");
     onShowNotif.invoke();
     return;
@@ -52,7 +52,7 @@ void NewGameController::StartGame() {
 void NewGameController::NewGame() {
   onStart.invoke();
   onNewGame.invoke();
-  forget_resume_point();
+  forget_resume_point(world().settings());
   GameProgressManager::Manager()->Init();
 }
 
@@ -63,7 +63,7 @@ void NewGameController::ResumeGame() {
 
 void CheckResumeButton::start() {
   log::info(">>> СТАРТ ПРОВЕРКИ КНОПКИ РЕЗЮМ");
-  const bool can_resume = Settings::global().has_key(slot_keys::last_file());
+  const bool can_resume = world().settings().has_key(slot_keys::last_file());
   if (GameObject* button = resumeBtn.get()) button->set_active(can_resume);
   else log::warning("CheckResumeButton on {0}: no resume button is set", game_object()->name());
   if (can_resume || !GameProgressManager::Manager()->IsAds) return;
@@ -71,20 +71,20 @@ void CheckResumeButton::start() {
 }
 
 void CheckLoadSaveButton::awake() {
-  if (GameObject* button = loadsavebtn.get()) button->set_active(Settings::global().has_key(slot_keys::any_slot()));
+  if (GameObject* button = loadsavebtn.get()) button->set_active(world().settings().has_key(slot_keys::any_slot()));
   else log::warning("CheckLoadSaveButton on {0}: no load button is set", game_object()->name());
 }
 
 void SettingsFlagController::awake() {
-  if (Settings::global().has_key(namePrefs)) onAwakeIfEnable.invoke();
+  if (world().settings().has_key(namePrefs)) onAwakeIfEnable.invoke();
 }
 
 void SettingsFlagController::SetPref(bool isInvoke) {
-  Settings::global().set_int(namePrefs, 1);
-  Settings::global().save();
+  world().settings().set_int(namePrefs, 1);
+  world().settings().save();
   if (isInvoke) onAwakeIfEnable.invoke();
 }
 
-void DevTest::DeleteLastFileName() { forget_resume_point(); }
+void DevTest::DeleteLastFileName() { forget_resume_point(world().settings()); }
 
 }  // namespace lantern

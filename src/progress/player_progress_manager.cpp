@@ -20,7 +20,7 @@ LANTERN_REGISTER(PlayerProgressManager) {
 namespace {
 template <class T>
 std::shared_ptr<T> load(const std::string& path) {
-  Content* content = Content::current();
+  Content* content = Content::running();
   return content ? content->asset_as<T>(path) : nullptr;
 }
 }  // namespace

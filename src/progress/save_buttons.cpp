@@ -60,12 +60,12 @@ void LoadButton::LoadSaveDev() {
 
 void LoadButton::LoadLastSave() {
   const std::string key = slot_keys::last_file();
-  if (!Settings::global().has_key(key)) {
+  if (!world().settings().has_key(key)) {
     log::info("Last file save is NOT enable");
     LoadFromSceneAutoStartFast(0);
     return;
   }
-  FileName = Settings::global().get_string(key);
+  FileName = world().settings().get_string(key);
   log::info("File to load: {0}", FileName);
   LoadSave();
 }
@@ -98,13 +98,13 @@ void SaveButton::Save() {
   if (auto scene = current_scene(world())) record->LastScene = *scene;
   // The file first: a resume point must never name a save that was not written.
   std::string error;
-  if (!SaveManager::Save(*record, FileName, &error)) {
+  if (!SaveManager::Save(world().data_folder(), *record, FileName, &error)) {
     log::error("SaveButton: {0}", error);
     return;
   }
   const std::string key = slot_keys::last_file();
-  Settings::global().set_string(key, FileName);
-  Settings::global().save();
+  world().settings().set_string(key, FileName);
+  world().settings().save();
   log::info("CLICK SAVE: {0}", key);
   state->SetFileName(FileName);
 }
@@ -128,8 +128,8 @@ void SetLoadSaveName::start() {
     return;
   }
   if (const auto& file = GameProgressManager::Manager()->SaveFile()) input->set_text(*file);
-  else if (Settings::global().has_key(slot_keys::last_file()))
-    input->set_text(Settings::global().get_string(slot_keys::last_file()));
+  else if (world().settings().has_key(slot_keys::last_file()))
+    input->set_text(world().settings().get_string(slot_keys::last_file()));
   UpdateName();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/services/device_clock.h"
+#include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "platform/ui/graphic.h"
@@ -50,7 +51,7 @@ std::string SlotControllerUI::GetSaveName() const { return "SaveDate_" + full_na
 
 void SlotControllerUI::on_enable() {
   if (Button* save = saveButtoon.get()) save->set_interactable(current_scene(world()).value_or(-1) > 0);
-  Settings& settings = Settings::global();
+  Settings& settings = world().settings();
   if (settings.has_key(full_name_)) ShowSlotInfo(settings.get_int(full_name_));
   else HideSlotInfo();
 }
@@ -72,7 +73,7 @@ void SlotControllerUI::ShowSlotInfo(int scene) {
   if (Text* number = levelTextLevel.get()) number->set_text(std::to_string(entry->publicSceneNumber));
   show(imageScene, true);
   set_load_usable(true);
-  Settings& settings = Settings::global();
+  Settings& settings = world().settings();
   const bool dated = settings.has_key(GetSaveName());
   show(timeSlot, dated);
   if (Text* time = timeSlot.get(); time && dated) time->set_text(settings.get_string(GetSaveName()));
@@ -97,11 +98,11 @@ void SlotControllerUI::SaveSlot() {
   // The file first: the slot entries and the resume point must never
   // describe a save that was not written.
   std::string error;
-  if (!SaveManager::Save(*record, full_name_, &error)) {
+  if (!SaveManager::Save(world().data_folder(), *record, full_name_, &error)) {
     log::error("SaveSlot: {0}", error);
     return;
   }
-  Settings& settings = Settings::global();
+  Settings& settings = world().settings();
   settings.set_int(slot_keys::any_slot(), 1);
   settings.set_string(slot_keys::last_file(), full_name_);
   settings.set_int(full_name_, scene);

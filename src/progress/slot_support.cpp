@@ -17,9 +17,10 @@ std::string any_slot() { return MainGameController::slot_key("Slot"); }
 }  // namespace slot_keys
 
 GameProgressManager* existing_progress_manager() {
-  if (auto* m = GameProgressManager::_Manager.get()) return m;
-  World* world = World::current();
-  return world ? world->find_object_of_type<GameProgressManager>(true) : nullptr;
+  World* world = World::running();
+  if (!world) return nullptr;
+  if (auto* m = GameProgressManager::registered(*world).get()) return m;
+  return world->find_object_of_type<GameProgressManager>(true);
 }
 
 std::optional<int> current_scene(const World& world) { return world.get<SceneSwitching>().current_scene_id(); }

@@ -53,7 +53,7 @@ std::vector<std::string> split_lines(const std::string& s) {
 
 void State::SetValue(const std::string& v) {
   value_ = v;
-  EventStatic::changeState.invoke();
+  EventStatic::changeState(world()).invoke();
 }
 
 void SwitchableState::NextState() {
@@ -118,7 +118,7 @@ std::string StatesChecker::UpdateStates() const {
 // MonitoringStates
 
 void MonitoringStates::awake() {
-  EventStatic::changeState.add(this, "OnChangeState", [this] { OnChangeState(); });
+  EventStatic::changeState(world()).add(this, "OnChangeState", [this] { OnChangeState(); });
   if (!StatesChecker_) StatesChecker_.reset(game_object()->get_component<StatesChecker>());
 }
 
@@ -127,7 +127,7 @@ void MonitoringStates::start() {
   OnChangeState();
 }
 
-void MonitoringStates::on_destroy() { EventStatic::changeState.remove(this, "OnChangeState"); }
+void MonitoringStates::on_destroy() { EventStatic::changeState(world()).remove(this, "OnChangeState"); }
 
 void MonitoringStates::OnChangeState() {
   if (!isStart) return;

@@ -11,33 +11,35 @@ namespace lantern {
 
 const char* SaveManager::library_name() { return LANTERN_SAVE_LIBRARY; }
 
-std::filesystem::path SaveManager::path_for(std::string_view name) {
-  return files::data_folder() / (std::string(name) + ".save");
+std::filesystem::path SaveManager::path_for(const std::filesystem::path& folder, std::string_view name) {
+  return folder / (std::string(name) + ".save");
 }
 
 std::string SaveManager::to_bytes(const lantern::Save& save) { return save_stream::write(save, library_name()); }
 
 save_stream::ReadResult SaveManager::from_bytes(std::string_view bytes) { return save_stream::read(bytes); }
 
-bool SaveManager::Save(const lantern::Save& newSave, std::string_view fileName, std::string* error) {
+bool SaveManager::Save(const std::filesystem::path& folder, const lantern::Save& newSave, std::string_view fileName,
+                       std::string* error) {
   // Names come from slots and the menu: never let one reach outside the folder.
   if (!files::is_safe_file_name(std::string(fileName) + ".save")) {
     if (error) *error = "'" + std::string(fileName) + "' is not a plain save name";
     return false;
   }
-  return files::write_atomic(path_for(fileName), to_bytes(newSave), error);
+  return files::write_atomic(path_for(folder, fileName), to_bytes(newSave), error);
 }
 
-std::shared_ptr<lantern::Save> SaveManager::Load(const std::optional<std::string>& saveName, std::string* error) {
+std::shared_ptr<lantern::Save> SaveManager::Load(const std::filesystem::path& folder,
+                                                const std::optional<std::string>& saveName, std::string* error) {
   if (!saveName) return nullptr;
   auto refuse = [&](std::string why) -> std::shared_ptr<lantern::Save> {
     if (error) *error = std::move(why);
     else log::error("Save: {0}", why);
     return nullptr;
   };
-  log::info("LOAD FILE: {0}", files::data_folder().string() + "/" + *saveName + ".save");
+  log::info("LOAD FILE: {0}", folder.string() + "/" + *saveName + ".save");
   if (!files::is_safe_file_name(*saveName + ".save")) return refuse("'" + *saveName + "' is not a plain save name");
-  const auto path = path_for(*saveName);
+  const auto path = path_for(folder, *saveName);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     log::info("Save: {0} not Found", path.string());

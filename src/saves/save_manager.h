@@ -1,5 +1,6 @@
 #pragma once
-// Save files: one progress record tree per file, "<data folder>/<name>.save".
+// Save files: one progress record tree per file, "<data folder>/<name>.save"
+// (the game passes its world's data folder).
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,14 +17,16 @@ class SaveManager {
   // Replaces the file `fileName` by one holding `newSave`. The old file stays
   // whole until the new one is complete on disk. False with `error` set when
   // the file cannot be written or the name is not a plain file name.
-  static bool Save(const lantern::Save& newSave, std::string_view fileName, std::string* error = nullptr);
+  static bool Save(const std::filesystem::path& folder, const lantern::Save& newSave, std::string_view fileName,
+                   std::string* error = nullptr);
 
   // The record tree of the file `saveName`, or null: for no name (silently),
   // for a missing file (logged), or for a file that is refused, whose reason
   // goes to `error` (logged as an error when `error` is null).
-  static std::shared_ptr<lantern::Save> Load(const std::optional<std::string>& saveName, std::string* error = nullptr);
+  static std::shared_ptr<lantern::Save> Load(const std::filesystem::path& folder, const std::optional<std::string>& saveName,
+                                            std::string* error = nullptr);
 
-  static std::filesystem::path path_for(std::string_view name);
+  static std::filesystem::path path_for(const std::filesystem::path& folder, std::string_view name);
 
   // The byte form used for uploads and downloads.
   static std::string to_bytes(const lantern::Save& save);

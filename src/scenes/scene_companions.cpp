@@ -21,7 +21,7 @@ LANTERN_REGISTER(ScenePrepearController) {
 }
 
 void ScenePrepearController::awake() {
-  Content* content = Content::current();
+  Content* content = Content::of(world());
   if (!content) return;
   content_ = content;
   listener_ = content->add_scene_loaded_listener([h = Handle<ScenePrepearController>(this)](Scene&) {
@@ -30,7 +30,7 @@ void ScenePrepearController::awake() {
 }
 
 void ScenePrepearController::on_destroy() {
-  if (listener_ && Content::current() == content_) Content::current()->remove_scene_loaded_listener(listener_);
+  if (listener_ && Content::of(world()) == content_) Content::of(world())->remove_scene_loaded_listener(listener_);
   listener_ = 0;
 }
 
@@ -101,7 +101,7 @@ void AddresableUpdater::start() {
 }
 
 Routine AddresableUpdater::CheckForUpdates() {
-  Content* content = Content::current();
+  Content* content = Content::of(world());
   if (!content) co_return;
   std::optional<std::vector<std::string>> names = co_await content->check_for_catalog_updates();
   if (!names || names->empty()) co_return;
@@ -111,7 +111,7 @@ Routine AddresableUpdater::CheckForUpdates() {
 
 // ---- SceneLoaderSimple ----------------------------------------------------------
 
-Handle<SceneLoaderSimple> SceneLoaderSimple::instance;
+Handle<SceneLoaderSimple>& SceneLoaderSimple::registered(World& w) { return w.attachment<Handle<SceneLoaderSimple>>(); }
 
 LANTERN_REGISTER(SceneLoaderSimple) {
   LANTERN_FIELD(sceneList);
@@ -119,11 +119,11 @@ LANTERN_REGISTER(SceneLoaderSimple) {
 
 void SceneLoaderSimple::awake() {
   world().time().set_target_frame_rate(60);
-  if (SceneLoaderSimple* registered = instance.get(); registered && registered != this) {
+  if (SceneLoaderSimple* first = registered(world()).get(); first && first != this) {
     world().destroy(game_object());
     return;
   }
-  instance.reset(this);
+  registered(world()).reset(this);
   world().dont_destroy_on_load(game_object());
   _scenesDict.clear();
   if (sceneList)
@@ -132,7 +132,7 @@ void SceneLoaderSimple::awake() {
 }
 
 void SceneLoaderSimple::on_destroy() {
-  if (instance.get() == this) instance.reset();
+  if (registered(world()).get() == this) registered(world()).reset();
 }
 
 std::shared_ptr<scenes::SceneReference> SceneLoaderSimple::GetSceneReferenceByIdScene(int sceneId) const {

@@ -76,7 +76,8 @@ class SceneLoaderSimple : public Component {
   LANTERN_TYPE(SceneLoaderSimple, Component)
 
  public:
-  static Handle<SceneLoaderSimple> instance;
+  // The world's registered one (every world has its own).
+  static Handle<SceneLoaderSimple>& registered(World& w);
 
   std::shared_ptr<scenes::SceneList> sceneList;
   std::map<int, std::shared_ptr<scenes::SceneReference>> _scenesDict;

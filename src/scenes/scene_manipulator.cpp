@@ -8,9 +8,7 @@
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/random.h"
 #include "platform/engine/world.h"
-#include "platform/services/application.h"
 #include "platform/services/asset_delivery.h"
 #include "platform/store/log.h"
 #include "scenes/loading_screen_controller.h"
@@ -22,7 +20,7 @@ namespace {
 const char* flag(bool b) { return b ? "True" : "False"; }
 }  // namespace
 
-Handle<SceneManipulator> SceneManipulator::_manipulator;
+Handle<SceneManipulator>& SceneManipulator::registered(World& w) { return w.attachment<Handle<SceneManipulator>>(); }
 
 LANTERN_REGISTER(SceneManipulator) {
   LANTERN_FIELD(isMobile);
@@ -51,27 +49,27 @@ LANTERN_REGISTER(SceneManipulator) {
 }
 
 SceneManipulator* SceneManipulator::Manipulator() {
-  if (SceneManipulator* m = _manipulator.get()) return m;
-  World* world = World::current();
+  World* world = World::running();
   if (!world) return nullptr;
+  if (SceneManipulator* m = registered(*world).get()) return m;
   SceneManipulator* found = world->find_object_of_type<SceneManipulator>();
-  _manipulator.reset(found);
+  registered(*world).reset(found);
   return found;
 }
 
 void SceneManipulator::awake() {
-  if (SceneManipulator* registered = _manipulator.get(); registered && registered != this) {
+  if (SceneManipulator* first = registered(world()).get(); first && first != this) {
     world().destroy(game_object());
     return;
   }
-  _manipulator.reset(this);
+  registered(world()).reset(this);
   world().dont_destroy_on_load(game_object());
   switching_token_ = world().provide<SceneSwitching>(this);
 }
 
 void SceneManipulator::start() {
-  if (_manipulator.get() != this) return;
-  if (Content* content = Content::current()) {
+  if (registered(world()).get() != this) return;
+  if (Content* content = Content::of(world())) {
     listened_content_ = content;
     scene_loaded_listener_ = content->add_scene_loaded_listener([h = Handle<SceneManipulator>(this)](Scene&) {
       if (SceneManipulator* m = h.get()) m->on_scene_loaded();
@@ -83,10 +81,10 @@ void SceneManipulator::start() {
 
 void SceneManipulator::on_destroy() {
   // The content may already be gone when the world is torn down after it.
-  if (scene_loaded_listener_ && Content::current() == listened_content_)
-    Content::current()->remove_scene_loaded_listener(scene_loaded_listener_);
+  if (scene_loaded_listener_ && Content::of(world()) == listened_content_)
+    Content::of(world())->remove_scene_loaded_listener(scene_loaded_listener_);
   scene_loaded_listener_ = 0;
-  if (_manipulator.get() == this) _manipulator.reset();
+  if (registered(world()).get() == this) registered(world()).reset();
   switching_token_.reset();
 }
 
@@ -187,14 +185,14 @@ std::optional<AssetReference> SceneManipulator::GetSceneAssetReferenceById(int i
 }
 
 void SceneManipulator::AutoSave() {
-  if (GameProgressManager* state = GameProgressManager::_Manager.get()) state->AutoSave();
+  if (GameProgressManager* state = GameProgressManager::registered(world()).get()) state->AutoSave();
 }
 
 Routine SceneManipulator::ExitGameNumerator() {
   log::info("START EXIT GAME");
   co_await until([this] { return IsReady; });
   log::info("EXIT GAME");
-  application::Quit();
+  world().request_quit();
 }
 
 std::optional<SceneEntryView> SceneManipulator::scene_entry(int id) const {
@@ -236,7 +234,7 @@ Routine SceneManipulator::LoadingAddressable(int scene) {
   co_await until([this] { return IsReady; });
 
   raise(startLoading);
-  Content* content = Content::current();
+  Content* content = Content::of(world());
   if (!reference || !content) {
     abandon_switch(scene, reference ? "no content is loaded" : "its entry names no addressable scene");
     co_return;
@@ -245,7 +243,7 @@ Routine SceneManipulator::LoadingAddressable(int scene) {
   show_percent(0);
   int p = 0;
   while (!op->done && op->progress < 0.9f) {
-    p = p + random::range(15, 25) * (100 - p) / 100;
+    p = p + world().random().range(15, 25) * (100 - p) / 100;
     show_percent(std::min(p, 99));
     co_await next_frame();
   }
@@ -322,7 +320,7 @@ Routine SceneManipulator::LoadSceneFromAssetBundle(std::shared_ptr<AssetBundle> 
   } else if (bundle->GetAllScenePaths().empty()) {
     log::warning("No scenes found in the AssetBundle.");
     missing = "the asset pack holds no scene";
-  } else if (Content* content = Content::current()) {
+  } else if (Content* content = Content::of(world())) {
     percent_step_ = start_routine(AddPercentLoad());
     log::warning(">>> Google Play -> Get Ready bundle");
     log::warning(">>> Google Play -> Get Ready Before load");

@@ -25,9 +25,11 @@ class SceneManipulator : public Component, public SceneSwitching {
   LANTERN_TYPE(SceneManipulator, Component)
 
  public:
-  // The registered instance; else the first one in the loaded scenes.
+  // The running world's registered instance (see World::running); else the
+  // first one in its loaded scenes.
   static SceneManipulator* Manipulator();
-  static Handle<SceneManipulator> _manipulator;
+  // The world's registered one (every world has its own).
+  static Handle<SceneManipulator>& registered(World& w);
 
   // Designer fields.
   bool isMobile = true;

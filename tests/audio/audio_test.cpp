@@ -33,15 +33,7 @@ struct AudioFixture : ::testing::Test {
   World world;
   GameObject* speaker = world.create_object("Speaker");
   SoundSource* source = nullptr;
-  void SetUp() override {
-    audio::set_paused(false);
-    audio::set_master_volume(1);
-    source = speaker->add_component<SoundSource>();
-  }
-  void TearDown() override {
-    audio::set_paused(false);
-    audio::set_master_volume(1);
-  }
+  void SetUp() override { source = speaker->add_component<SoundSource>(); }
 };
 
 }  // namespace
@@ -128,13 +120,13 @@ TEST_F(AudioFixture, PauseAndTheGlobalPauseHoldTheClock) {
   other->ignorePause = true;
   other->set_clip(clip(10));
   other->play();
-  audio::set_paused(true);
+  AudioSystem::of(world).set_paused(true);
   world.run_seconds(1);
   EXPECT_TRUE(source->is_playing()) << "the global pause does not stop sources";
   EXPECT_NEAR(source->time(), 1, 0.02);
   EXPECT_FLOAT_EQ(source->effective_gain(), 0);
   EXPECT_NEAR(other->time(), 1, 0.02);
-  audio::set_paused(false);
+  AudioSystem::of(world).set_paused(false);
   world.run_seconds(0.5);
   EXPECT_NEAR(source->time(), 1.5, 0.02);
 }
@@ -165,7 +157,7 @@ TEST_F(AudioFixture, GainFollowsVolumeMuteGroupsAndMaster) {
   m->set_float("Volume", -80);
   EXPECT_FLOAT_EQ(source->effective_gain(), 0);
   m->set_float("Volume", 0);
-  audio::set_master_volume(0.5f);
+  AudioSystem::of(world).set_master_volume(0.5f);
   EXPECT_NEAR(source->effective_gain(), 0.25f * voices, 1e-4);
   source->mute = true;
   EXPECT_FLOAT_EQ(source->effective_gain(), 0);

@@ -100,10 +100,10 @@ TEST(SdlAudioTest, ChannelsFollowSourcesThroughMixerGroupsPauseAndStop) {
   EXPECT_EQ(Mix_Volume(ch, -1), 0);
   EXPECT_FALSE(Mix_Paused(ch)) << "a muted source goes on";
   src->mute = false;
-  audio::set_paused(true);
+  AudioSystem::of(w).set_paused(true);
   w.step();
-  EXPECT_TRUE(Mix_Paused(ch)) << "the global pause holds it";
-  audio::set_paused(false);
+  EXPECT_TRUE(Mix_Paused(ch)) << "the world's pause holds it";
+  AudioSystem::of(w).set_paused(false);
   w.step();
   EXPECT_FALSE(Mix_Paused(ch));
   EXPECT_EQ(out->channel_of(src), ch) << "the same channel all along";

@@ -134,7 +134,7 @@ TEST_F(EventChannels, ListenerUnsubscribesWhenDisabledOrDestroyedAndKeepsItsChan
   EXPECT_TRUE(journal().empty());
 
   // Resolved once: a different registered object later does not move it.
-  EventInstance::_gameEvents["TouchOff"] = channel("TouchOff");
+  EventInstance::registry(world).events["TouchOff"] = channel("TouchOff");
   l->set_enabled(true);
   EXPECT_EQ(l->_gameEvent, canonical);
   canonical->listeners.invoke();

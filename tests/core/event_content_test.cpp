@@ -16,15 +16,9 @@ namespace {
 class EventContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    EventInstance::reset_registry();
-    EventInstance::set_folder_loader(nullptr);  // the game's own content
     std::filesystem::create_directories(dir.root / "Resources");
     std::filesystem::copy(std::filesystem::path(LANTERN_SOURCE_DIR) / "content/demo/Resources/Events",
                           dir.root / "Resources/Events");
-  }
-  void TearDown() override {
-    Content::set_current(nullptr);
-    EventInstance::reset_registry();
   }
   std::unique_ptr<Content> open() {
     std::string why;
@@ -32,7 +26,6 @@ class EventContent : public ::testing::Test {
     EXPECT_TRUE(content) << why;
     if (!content) return nullptr;
     content->attach(world);
-    Content::set_current(content.get());
     return content;
   }
   ContentDir dir;
@@ -63,19 +56,19 @@ TEST_F(EventContent, ARaiseInOneSceneReachesAListenerInAnotherLoadedScene) {
   // The registry holds the shipped channels, one per well-known name.
   for (int i = 0; i < kEventNameCount; ++i) {
     const std::string name = event_name(static_cast<EventName>(i));
-    ASSERT_TRUE(EventInstance::_gameEvents.contains(name)) << name;
-    EXPECT_EQ(EventInstance::_gameEvents[name], content->asset("Events/" + name));
+    ASSERT_TRUE(EventInstance::registry(world).events.contains(name)) << name;
+    EXPECT_EQ(EventInstance::registry(world).events[name], content->asset("Events/" + name));
   }
   // ... and every other shipped channel, each once.
   std::size_t shipped = 0;
   for (const auto& f : std::filesystem::directory_iterator(dir.root / "Resources/Events")) {
     const std::string name = f.path().stem().string();
-    ASSERT_TRUE(EventInstance::_gameEvents.contains(name)) << name;
-    EXPECT_EQ(EventInstance::_gameEvents[name], content->asset("Events/" + name));
+    ASSERT_TRUE(EventInstance::registry(world).events.contains(name)) << name;
+    EXPECT_EQ(EventInstance::registry(world).events[name], content->asset("Events/" + name));
     ++shipped;
   }
   EXPECT_GE(shipped, static_cast<std::size_t>(kEventNameCount));
-  EXPECT_EQ(EventInstance::_gameEvents.size(), shipped);
+  EXPECT_EQ(EventInstance::registry(world).events.size(), shipped);
 
   GameObject* lamp = world.find("Lamp");
   ASSERT_TRUE(lamp);

@@ -37,8 +37,7 @@ class EventsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     journal().clear();
-    EventInstance::reset_registry();
-    EventInstance::set_folder_loader([this](std::string_view folder) {
+    EventInstance::set_folder_loader(world, [this](std::string_view folder) {
       ++folder_loads;
       return folder == "Events" ? events_folder : std::vector<std::shared_ptr<Asset>>{};
     });
@@ -52,9 +51,6 @@ class EventsFixture : public ::testing::Test {
   void TearDown() override {
     log::remove_listener(log_id_);
     log::set_console(true);
-    EventInstance::set_folder_loader(nullptr);
-    EventInstance::reset_registry();
-    EventStatic::changeState.clear();
   }
 
   static std::shared_ptr<GameEvent> channel(const std::string& name) {

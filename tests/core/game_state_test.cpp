@@ -39,14 +39,13 @@ class GameState : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("lantern_core_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    files::set_data_folder(dir_);
-    Settings::reset_global(dir_ / "settings.json");
     log::set_console(false);
     listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
       lines_.push_back(std::string(to_string(t)) + ": " + text);
     });
     world_ = std::make_unique<World>();
     registration_token_ = world_->provide<RegistrationSource>(&registration_);
+    world_->set_data_folder(dir_);
     first_ = &world_->create_scene("First", 0);
     world_->set_active_scene(*first_);
     // The scene switcher, with entries for the scenes the tests load.
@@ -127,11 +126,11 @@ TEST_F(GameState, GatedAutosaveWritesNothingWhileInputIsOffOrLoading) {
   m->IsLoading = true;
   m->AutoSave();
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(Settings::global().has_key("LastFileName_p"));
+  EXPECT_FALSE(world_->settings().has_key("LastFileName_p"));
 
   m->ImmidatlyAutoSave();  // no gate
   EXPECT_TRUE(fs::exists(file));
-  EXPECT_EQ(Settings::global().get_string("LastFileName_p"), "AutoSave");
+  EXPECT_EQ(world_->settings().get_string("LastFileName_p"), "AutoSave");
   EXPECT_EQ(Settings(dir_ / "settings.json").get_string("LastFileName_p"), "AutoSave") << "kept on disk";
   EXPECT_TRUE(logged("Log: SAVE! Level: 3 Last Point: "));
   fs::remove(file);
@@ -145,9 +144,9 @@ TEST_F(GameState, AutosaveRecordsTheSceneAndKeepsTheSameRecord) {
   m->PlayerData().LastPoint = "Gate";
   switcher_->_CurrentScene = 12;
   m->AutoSave();
-  EXPECT_EQ(Settings::global().get_string("LastFileName"), "AutoSave");
+  EXPECT_EQ(world_->settings().get_string("LastFileName"), "AutoSave");
   EXPECT_EQ(m->_LastProgressData, m->ProgressData());
-  auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(std::string("AutoSave")));
+  auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave")));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->LastScene, 12);
   EXPECT_EQ(saved->PlayerProgress->LastPoint, "Gate");
@@ -160,7 +159,7 @@ TEST_F(GameState, EmptyFileNameKeepsThePreviousOne) {
   EXPECT_TRUE(lines_.empty());
   GameProgressData slot;
   slot.LastScene = 8;
-  ASSERT_TRUE(SaveManager::Save(slot, "Slot1"));
+  ASSERT_TRUE(SaveManager::Save(dir_, slot, "Slot1"));
   m->SetFileName("Slot1");
   m->SetFileName("");
   EXPECT_EQ(m->SaveFile(), "Slot1");
@@ -177,7 +176,7 @@ TEST_F(GameState, AFailedLoadKeepsTheRunningGame) {
   const auto before = m->ProgressData();
   files::write_atomic(dir_ / "Broken.save", std::string("\0\1\0\0\0\1", 6));
   PlayerSaveData not_progress("P");
-  SaveManager::Save(not_progress, "Player");
+  SaveManager::Save(dir_, not_progress, "Player");
 
   struct Case {
     const char* file;
@@ -194,7 +193,7 @@ TEST_F(GameState, AFailedLoadKeepsTheRunningGame) {
   }
   // So the next autosave keeps the progress instead of an empty record.
   m->AutoSave();
-  auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(std::string("AutoSave")));
+  auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave")));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->PlayerProgress->Inventory, std::vector<SaveText>{"Key"});
 }

@@ -28,8 +28,6 @@ std::string demo_file(const std::string& rel) {
 class BlackScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EventInstance::reset_registry();
-    EventInstance::set_folder_loader(nullptr);
     dir.write("Resources/Events/AppearDone.json", R"({"type": "GameEvent"})");
     // The demo's own animation set, so its keys and events are what is tested.
     const std::string set = demo_file("Resources/AnimControllers/BlackScreen.json");
@@ -39,7 +37,6 @@ class BlackScreenTest : public ::testing::Test {
     content = Content::open(dir.root, &why);
     ASSERT_TRUE(content) << why;
     content->attach(world);
-    Content::set_current(content.get());
     GameObject* game = world.create_object("Game");
     game->add_component<EventInstance>();
     manipulator = game->add_component<SceneManipulator>();
@@ -56,8 +53,6 @@ class BlackScreenTest : public ::testing::Test {
     screen->appearCompleteEvent->listeners.add(nullptr, "count", [this] { ++completed; });
   }
   void TearDown() override {
-    Content::set_current(nullptr);
-    EventInstance::reset_registry();
   }
   void fade_out() {
     world.run_seconds(1.2);

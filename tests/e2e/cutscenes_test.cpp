@@ -9,9 +9,9 @@
 
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
+#include "host/game_host.h"
 #include "platform/content/content.h"
 #include "platform/engine/world.h"
-#include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "run.h"
 #include "scenes/scene_manipulator.h"
@@ -54,7 +54,6 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
 TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry) {
   const fs::path data = fs::temp_directory_path() / ("lantern-e2e-cut-in-" + std::to_string(::getpid()));
   fs::create_directories(data);
-  files::set_data_folder(data);
   std::vector<std::string> lines;
   log::set_console(false);
   const int id = log::add_listener([&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
@@ -62,17 +61,18 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     return std::find(lines.begin() + static_cast<long>(from), lines.end(), line) != lines.end();
   };
   {
-    World world;
+    GameConfig config;
+    config.content = LANTERN_SOURCE_DIR "/content/demo";
+    config.first_scene = "Cutscenes";
+    config.data_folder = data;
+    GameHost host(std::move(config));
+    World& world = host.world();
     std::string why;
-    auto content = Content::open(LANTERN_SOURCE_DIR "/content/demo", &why);
-    ASSERT_TRUE(content) << why;
-    content->attach(world);
-    Content::set_current(content.get());
-
     // The scene switcher says where the player came from.
     auto* arrivals = world.create_object("Scenes")->add_component<SceneManipulator>();
     arrivals->LastScene = 0;
-    ASSERT_TRUE(content->load_scene("Cutscenes"));
+    ASSERT_TRUE(host.start(&why)) << why;
+    Content* content = &host.content();
     world.run_seconds(5);
     EXPECT_TRUE(since(0, "Demo: the chest opens"));
     EXPECT_FALSE(since(0, "Demo: the chest is open again"));
@@ -97,9 +97,8 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     ASSERT_TRUE(content->load_scene("Cutscenes"));
     EXPECT_TRUE(since(third, "Demo: the lamp is broken"));
     EXPECT_FALSE(since(third, "Demo: the lamp is lit again"));
-    Content::set_current(nullptr);
+    host.stop();
   }
-  EventInstance::reset_registry();
   log::remove_listener(id);
   log::set_console(true);
   fs::remove_all(data);

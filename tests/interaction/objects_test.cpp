@@ -325,13 +325,13 @@ TEST_F(Objects, CursorFollowsInputStateAndInteractiveHover) {
   cursor->onTimeLine = tex("timeline");
   cursor->onInteractive = tex("hover");
   w.step();
-  EXPECT_EQ(Cursor::main().texture()->name(), "normal");
+  EXPECT_EQ(Cursor::of(w).texture()->name(), "normal");
   cursor->SetIsMouseOnInteractive(true);
   w.step();
   EXPECT_EQ(cursor->cursorState, CursorState::Interactive);
   press({10, 10});
   EXPECT_EQ(cursor->cursorState, CursorState::Click);
-  EXPECT_EQ(Cursor::main().texture()->name(), "click");
+  EXPECT_EQ(Cursor::of(w).texture()->name(), "click");
   release({10, 10});
   w.step();
   EXPECT_EQ(cursor->cursorState, CursorState::Interactive);

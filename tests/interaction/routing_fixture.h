@@ -63,7 +63,7 @@ struct Level : ::testing::Test {
       logs.push_back(text);
       if (text == "Wrong 2") outcomes.push_back("wrong");
     });
-    Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+    Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
     gpm = GameProgressManager::Manager();
     gpm->IsDev = true;  // the inventory list is the component's own
     GameObject* c = w.create_object("Main Camera");

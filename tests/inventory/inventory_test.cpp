@@ -46,11 +46,11 @@ struct Inventory : Level {
   }
 };
 
-// A content folder with item assets, used as the running content.
+// A content folder with item assets, attached to the world (and its data folder).
 struct ItemFolder {
   std::filesystem::path root;
   std::unique_ptr<Content> content;
-  explicit ItemFolder(std::initializer_list<const char*> items) {
+  ItemFolder(World& w, std::initializer_list<const char*> items) {
     char tmpl[] = "/tmp/lantern-items-XXXXXX";
     root = ::mkdtemp(tmpl);
     std::filesystem::create_directories(root / "Resources" / "Items");
@@ -59,12 +59,11 @@ struct ItemFolder {
       std::ofstream(root / "Resources" / "Items" / (std::string(i) + ".json")) << R"({"type": "Item", "_Name": ")" << i << R"("})";
     std::string why;
     content = Content::open(root, &why);
-    Content::set_current(content.get());
-    files::set_data_folder(root);
-    Settings::reset_global(root / "settings.json");
+    content->attach(w);
+    w.set_data_folder(root);
   }
   ~ItemFolder() {
-    Content::set_current(nullptr);
+    content.reset();
     std::filesystem::remove_all(root);
   }
 };
@@ -100,7 +99,7 @@ TEST_F(Inventory, ItemIdentityRulesOfAddingCheckingAndRemoving) {
 }
 
 TEST_F(Inventory, TheSavedInventoryKeepsItsOrderAndSkipsUnknownNames) {
-  ItemFolder folder({"A", "B"});
+  ItemFolder folder(w, {"A", "B"});
   gpm->IsDev = false;
   gpm->Init();
   gpm->PlayerData().Inventory = std::vector<SaveText>{"B", "Ghost", "A"};

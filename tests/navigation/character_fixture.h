@@ -88,11 +88,10 @@ class CharacterTest : public ::testing::Test {
     });
     char tmpl[] = "/tmp/lantern-nav-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    lantern::files::set_data_folder(dir_);
-    lantern::Settings::reset_global(dir_ / "settings.json");
+    w.set_data_folder(dir_);
     w.time().set_fixed_delta_time(0.02f);
     progress = w.create_object("GameProgressManager")->add_component<lantern::GameProgressManager>();
-    lantern::GameProgressManager::_Manager.reset(progress);
+    lantern::GameProgressManager::registered(w).reset(progress);
     scenes = w.create_object("Scenes")->add_component<lantern::SceneManipulator>();
     scenes->_CurrentScene = 7;
     graph = w.create_object("Graph");
@@ -110,7 +109,6 @@ class CharacterTest : public ::testing::Test {
   ~CharacterTest() override {
     lantern::log::remove_listener(listener_);
     lantern::log::set_console(true);
-    lantern::CharacterIniter::set_resource_loader(nullptr);
     std::filesystem::remove_all(dir_);
   }
 

@@ -14,8 +14,7 @@ using navtest::CharacterTest;
 class Setup : public CharacterTest {
  protected:
   void SetUp() override {
-    EventInstance::reset_registry();
-    EventInstance::set_folder_loader([this](std::string_view folder) {
+    EventInstance::set_folder_loader(w, [this](std::string_view folder) {
       std::vector<std::shared_ptr<Asset>> out;
       if (folder == "Events")
         for (auto& [name, channel] : channels) out.push_back(channel);
@@ -32,7 +31,7 @@ class Setup : public CharacterTest {
     left = navtest::side("Left", -1, 0);
     right = navtest::side("Right", 1, 0);
     second_set = navtest::hero_set("Hero2");
-    CharacterIniter::set_resource_loader([this](const std::string& path) -> std::shared_ptr<Asset> {
+    CharacterIniter::set_resource_loader(w, [this](const std::string& path) -> std::shared_ptr<Asset> {
       if (path == "Sides/Left") return left;
       if (path == "AnimControllers/Hero2") return second_set;
       return nullptr;
@@ -48,10 +47,6 @@ class Setup : public CharacterTest {
     initer->_Scenes = {0};
     initer->_PlayerStarts = {from_menu};
     w.step();
-  }
-  void TearDown() override {
-    EventInstance::set_folder_loader(nullptr);
-    EventInstance::reset_registry();
   }
 
   std::map<std::string, std::shared_ptr<GameEvent>> channels;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/world.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -123,8 +124,12 @@ TEST(Files, DataFolderFollowsTheEnvironment) {
     EXPECT_EQ(files::default_data_folder(), fs::path(home) / ".local" / "share" / "lantern");
   }
   if (old_xdg) ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
-  files::set_data_folder(dir.path / "made" / "here");
+  World world;
+  world.set_data_folder(dir.path / "made" / "here");
   EXPECT_TRUE(fs::is_directory(dir.path / "made" / "here"));
+  world.settings().set_int("k", 1);
+  ASSERT_TRUE(world.settings().save());
+  EXPECT_TRUE(fs::exists(dir.path / "made" / "here" / "settings.json"));
 }
 
 TEST(Log, FormatsListensAndRotatesTheFile) {

@@ -61,12 +61,12 @@ TEST_F(CloudSave, AnInstalledServiceTakesTheCalls) {
     }
     void Load(const std::set<std::string, std::less<>>&, LoadDone done) override { pending = std::move(done); }
   } remote;
-  set_cloud_save_service(&remote);
+  set_cloud_save_service(*world, &remote);
   CloudSaveController::Instance().SaveData({{"countPlay", CloudValue(std::int64_t{2})}});
   auto result = CloudSaveController::Instance().LoadData("countPlay");
   EXPECT_FALSE(result.ready());  // waits for the back-end
   remote.pending(CloudMap{{"countPlay", CloudValue(std::int64_t{2})}});
-  set_cloud_save_service(nullptr);
+  set_cloud_save_service(*world, nullptr);
   ASSERT_TRUE(result.ready());
   EXPECT_TRUE(result.value()->success);
   EXPECT_EQ(result.value()->value, CloudValue(std::int64_t{2}));

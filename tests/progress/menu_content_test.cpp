@@ -60,7 +60,7 @@ TEST_F(DemoMenu, ASavedSlotIsShownResumedAndKeptThroughANewGame) {
   // What a slot save in scene 3 left behind.
   GameProgressData record;
   record.LastScene = 3;
-  ASSERT_TRUE(SaveManager::Save(record, "Slot2_demo"));
+  ASSERT_TRUE(SaveManager::Save(dir, record, "Slot2_demo"));
   settings().set_int("Slot_demo", 1);
   settings().set_string("LastFileName_demo", "Slot2_demo");
   settings().set_int("Slot2_demo", 3);

@@ -171,7 +171,7 @@ TEST_F(ObjectProgress, PlayerInventoryIsStoredByAssetName) {
   std::string why;
   auto content = Content::open(root, &why);
   ASSERT_TRUE(content) << why;
-  Content::set_current(content.get());
+  content->attach(*world);
 
   auto* view = world->create_object("View", scene)->add_component<PlayerProgressManager>();
   auto lamp = content->asset("Items/OilLamp");
@@ -184,7 +184,7 @@ TEST_F(ObjectProgress, PlayerInventoryIsStoredByAssetName) {
   ASSERT_EQ(fresh->Inventory().size(), 1u);
   EXPECT_EQ(fresh->Inventory()[0], lamp);
   EXPECT_EQ(fresh->PlayerSave(), game->ProgressData()->PlayerProgress);
-  Content::set_current(nullptr);
+  content.reset();
   std::filesystem::remove_all(root);
 }
 

@@ -37,20 +37,18 @@ class GameWorld : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    files::set_data_folder(dir_);
-    Settings::reset_global(dir_ / "settings.json");
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
-    EventInstance::reset_registry();
     for (int i = 0; i < kEventNameCount; ++i) {
       auto c = std::make_shared<GameEvent>();
       c->set_name(event_name(static_cast<EventName>(i)));
       channels_.push_back(c);
     }
-    EventInstance::set_folder_loader([this](std::string_view folder) {
+    world = std::make_unique<World>(std::make_unique<SimulatedClock>(frame_seconds()));
+    world->set_data_folder(dir_);
+    EventInstance::set_folder_loader(*world, [this](std::string_view folder) {
       return folder == "Events" ? channels_ : std::vector<std::shared_ptr<Asset>>{};
     });
-    world = std::make_unique<World>(std::make_unique<SimulatedClock>(frame_seconds()));
     scene = &world->create_scene("Level", 5);
     world->set_active_scene(*scene);
     GameObject* core = world->create_object("Core", &world->persistent_scene());
@@ -67,9 +65,6 @@ class GameWorld : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    EventInstance::set_folder_loader(nullptr);
-    EventInstance::reset_registry();
-    EventStatic::changeState.clear();
     log::remove_listener(log_id_);
     log::set_console(true);
     std::filesystem::remove_all(dir_);

@@ -60,9 +60,6 @@ class SlotsFixture : public ::testing::Test {
           ("lantern_slots_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
-    files::set_data_folder(dir);
-    Settings::reset_global(dir / "settings.json");
-    EventInstance::reset_registry();
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
       lines.push_back(std::string(to_string(t)) + ": " + text);
@@ -70,6 +67,7 @@ class SlotsFixture : public ::testing::Test {
     world = std::make_unique<World>();
     scenes_token = world->provide<SceneSwitching>(&scenes);
     analytics_token = world->provide<Analytics>(&analytics);
+    world->set_data_folder(dir);
     menu = &world->create_scene("Menu", 0);
     world->set_active_scene(*menu);
     if (!with_controller()) return;
@@ -80,10 +78,6 @@ class SlotsFixture : public ::testing::Test {
   virtual bool with_controller() const { return true; }
   void TearDown() override {
     world.reset();
-    MainGameController::_instance.reset();
-    GameProgressManager::_Manager.reset();
-    EventInstance::set_folder_loader(nullptr);
-    EventInstance::reset_registry();
     device_clock::set_now(std::nullopt);
     log::remove_listener(log_id_);
     log::set_console(true);
@@ -105,7 +99,7 @@ class SlotsFixture : public ::testing::Test {
   int count_logged(const std::string& prefix) const {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
-  static Settings& settings() { return Settings::global(); }
+  Settings& settings() { return world->settings(); }
   bool save_exists(const std::string& name) const { return std::filesystem::exists(dir / (name + ".save")); }
   GameProgressManager& state() { return *GameProgressManager::Manager(); }
 

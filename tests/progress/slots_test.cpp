@@ -122,7 +122,7 @@ TEST_F(Slots, SavingASlotWritesItsFileAndEntriesAndShowsIt) {
   EXPECT_EQ(settings().get_int("A_p"), 3);
   EXPECT_EQ(settings().get_string("SaveDate_A_p"), "03.03, 09:05");
   EXPECT_EQ(state().SaveFile(), "A_p");
-  auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(std::string("A_p")));
+  auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir, std::string("A_p")));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->LastScene, 3);
   EXPECT_EQ(saved->PlayerProgress->LastPoint, "p7");
@@ -282,7 +282,7 @@ TEST_F(Slots, ResumeButtonsFollowTheStoredKeys) {
   auto channel = std::make_shared<GameEvent>();
   channel->set_name("ShowAdsDisclamer");
   channel->listeners.add(nullptr, "count", [&] { ++disclaimers; });
-  EventInstance::set_folder_loader([channel](std::string_view folder) {
+  EventInstance::set_folder_loader(*world, [channel](std::string_view folder) {
     return folder == "Events" ? std::vector<std::shared_ptr<Asset>>{channel} : std::vector<std::shared_ptr<Asset>>{};
   });
   world->create_object("Events", menu)->add_component<EventInstance>();

@@ -117,7 +117,7 @@ TEST_F(States, SwitchableStateCyclesAndRefusesUnknownNamesWithoutNotifying) {
   s->_AllStates = {"a", "b", "c"};
   s->_Index = 1;
   int notified = 0;
-  EventStatic::changeState.add(nullptr, "count", [&] { ++notified; });
+  EventStatic::changeState(*world).add(nullptr, "count", [&] { ++notified; });
   s->NextState();
   EXPECT_EQ(s->Value(), "c");
   s->NextState();

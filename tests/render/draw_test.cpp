@@ -36,7 +36,7 @@ Vec2 fake_sizes(const std::string& path) {
 struct Scene2D {
   World w;
   Scene2D() {
-    Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+    Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
     GameObject* cam = w.create_object("Main Camera");
     cam->set_tag("MainCamera");
     cam->set_position({0, 0, -10});

@@ -38,9 +38,10 @@ TEST(SpriteTest, SizeComesFromThePictureOrTheRect) {
   write_png_header(dir.root / "pictures" / "arm.png", 40, 250);
   dir.write("pictures/fake.png", "not a picture at all, really");
   dir.write("Resources/Sprites/Arm.json", R"({"type": "Sprite", "picture": "pictures/arm.png", "pixelsPerUnit": 50})");
+  World w;
   auto content = Content::open(dir.root, nullptr);
   ASSERT_TRUE(content);
-  Content::set_current(content.get());
+  content->attach(w);
 
   auto arm = content->asset_as<Sprite>("Sprites/Arm");
   ASSERT_TRUE(arm);
@@ -56,14 +57,12 @@ TEST(SpriteTest, SizeComesFromThePictureOrTheRect) {
   EXPECT_EQ(bad.size(), Vec2());
 
   // UI images size themselves by the same rule.
-  World w;
   GameObject* icon = w.create_object("Icon");
   auto* rt = icon->add_component<RectTransform>();
   auto* image = icon->add_component<Image>();
   image->set_sprite(arm);
   image->set_native_size();
   EXPECT_EQ(rt->size_delta(), Vec2(20, 100));
-  Content::set_current(nullptr);
 }
 
 TEST(RenderersTest, SpriteSizeFollowsScaleAndMasksHonourTheirRange) {

@@ -21,7 +21,7 @@ class SaveFiles : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("lantern_save_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    files::set_data_folder(dir_);
+    fs::create_directories(dir_);
     log::set_console(false);
     listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
       lines_.push_back(std::string(to_string(t)) + ": " + text);
@@ -46,10 +46,10 @@ TEST_F(SaveFiles, SaveThenLoadGivesTheRecordAndLogsTheSteps) {
   g.LastScene = 4;
   g.PlayerProgress->LastPoint = "Door";
   std::string error;
-  ASSERT_TRUE(SaveManager::Save(g, "AutoSave", &error)) << error;
+  ASSERT_TRUE(SaveManager::Save(dir_, g, "AutoSave", &error)) << error;
   EXPECT_TRUE(fs::exists(dir_ / "AutoSave.save"));
   EXPECT_FALSE(fs::exists(dir_ / "AutoSave.save.tmp"));
-  auto back = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(std::string("AutoSave"), &error));
+  auto back = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave"), &error));
   ASSERT_TRUE(back) << error;
   EXPECT_TRUE(*back == g);
   ASSERT_EQ(lines_.size(), 2u);
@@ -59,25 +59,25 @@ TEST_F(SaveFiles, SaveThenLoadGivesTheRecordAndLogsTheSteps) {
 
 TEST_F(SaveFiles, NoNameMissingFileAndRefusedFile) {
   std::string error;
-  EXPECT_EQ(SaveManager::Load(std::nullopt, &error), nullptr);
+  EXPECT_EQ(SaveManager::Load(dir_, std::nullopt, &error), nullptr);
   EXPECT_TRUE(lines_.empty());
 
-  EXPECT_EQ(SaveManager::Load(std::string("Slot1"), &error), nullptr);
+  EXPECT_EQ(SaveManager::Load(dir_, std::string("Slot1"), &error), nullptr);
   EXPECT_TRUE(error.empty());
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[1], "Log: Save: " + (dir_ / "Slot1.save").string() + " not Found");
 
   put("Broken.save", std::string("\0\1\0\0\0", 5));
-  EXPECT_EQ(SaveManager::Load(std::string("Broken"), &error), nullptr);
+  EXPECT_EQ(SaveManager::Load(dir_, std::string("Broken"), &error), nullptr);
   EXPECT_NE(error.find("cut short"), std::string::npos) << error;
   // A file far larger than any save is refused before it is read.
   put("Huge.save", "");
   fs::resize_file(dir_ / "Huge.save", std::uintmax_t{300} << 20);
-  EXPECT_EQ(SaveManager::Load(std::string("Huge"), &error), nullptr);
+  EXPECT_EQ(SaveManager::Load(dir_, std::string("Huge"), &error), nullptr);
   EXPECT_NE(error.find("larger than any save file"), std::string::npos) << error;
   // Without a place for the reason it is logged as an error.
   lines_.clear();
-  EXPECT_EQ(SaveManager::Load(std::string("Broken")), nullptr);
+  EXPECT_EQ(SaveManager::Load(dir_, std::string("Broken")), nullptr);
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[1].rfind("Error: Save: ", 0), 0u) << lines_[1];
 }
@@ -86,9 +86,9 @@ TEST_F(SaveFiles, NamesThatLeaveTheFolderAreRefused) {
   GameProgressData g;
   std::string error;
   for (const char* name : {"../escape", "a/b", "..", "/etc/x"}) {
-    EXPECT_FALSE(SaveManager::Save(g, name, &error)) << name;
+    EXPECT_FALSE(SaveManager::Save(dir_, g, name, &error)) << name;
     error.clear();
-    EXPECT_EQ(SaveManager::Load(std::string(name), &error), nullptr);
+    EXPECT_EQ(SaveManager::Load(dir_, std::string(name), &error), nullptr);
     EXPECT_FALSE(error.empty()) << name;
   }
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.save"));
@@ -97,12 +97,12 @@ TEST_F(SaveFiles, NamesThatLeaveTheFolderAreRefused) {
 TEST_F(SaveFiles, FailedWriteKeepsTheOldFile) {
   GameProgressData g;
   g.LastScene = 1;
-  ASSERT_TRUE(SaveManager::Save(g, "Slot", nullptr));
+  ASSERT_TRUE(SaveManager::Save(dir_, g, "Slot", nullptr));
   const auto before = files::read_all(dir_ / "Slot.save");
   fs::create_directory(dir_ / "Slot.save.tmp");  // the temporary file cannot be made
   g.LastScene = 2;
   std::string error;
-  EXPECT_FALSE(SaveManager::Save(g, "Slot", &error));
+  EXPECT_FALSE(SaveManager::Save(dir_, g, "Slot", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(files::read_all(dir_ / "Slot.save"), before);
 }
@@ -110,7 +110,7 @@ TEST_F(SaveFiles, FailedWriteKeepsTheOldFile) {
 TEST_F(SaveFiles, UploadByteFormIsTheFileForm) {
   GameProgressData g;
   g.PlayerProgress->Inventory->push_back("Coin");
-  ASSERT_TRUE(SaveManager::Save(g, "Up", nullptr));
+  ASSERT_TRUE(SaveManager::Save(dir_, g, "Up", nullptr));
   EXPECT_EQ(*files::read_all(dir_ / "Up.save"), SaveManager::to_bytes(g));
   EXPECT_NE(SaveManager::to_bytes(g).find(SaveManager::library_name()), std::string::npos);
   auto r = SaveManager::from_bytes(SaveManager::to_bytes(g));

@@ -82,9 +82,9 @@ TEST_F(Companions, TheIdMapKeepsTheLastEntryOfAnIdAndReportsMissingOnes) {
   o->add_component<SceneLoaderSimple>()->sceneList = doubled;
   world.end_construction();
   EXPECT_EQ(world.time().target_frame_rate(), 60);
-  ASSERT_EQ(SceneLoaderSimple::instance.get(), o->get_component<SceneLoaderSimple>());
-  EXPECT_EQ(SceneLoaderSimple::instance->GetSceneReferenceByIdScene(7), b);
-  EXPECT_EQ(SceneLoaderSimple::instance->GetSceneReferenceByIdScene(8), nullptr);
+  ASSERT_EQ(SceneLoaderSimple::registered(world).get(), o->get_component<SceneLoaderSimple>());
+  EXPECT_EQ(SceneLoaderSimple::registered(world)->GetSceneReferenceByIdScene(7), b);
+  EXPECT_EQ(SceneLoaderSimple::registered(world)->GetSceneReferenceByIdScene(8), nullptr);
   EXPECT_TRUE(logged("Error: Scene with ID 8 not found in the SceneList"));
   // The first scene-list entry of an id is the manipulator's answer.
   m->sceneList = doubled;
@@ -95,7 +95,7 @@ TEST_F(Companions, TheIdMapKeepsTheLastEntryOfAnIdAndReportsMissingOnes) {
   second->add_component<SceneLoaderSimple>();
   world.step();
   EXPECT_EQ(world.find("Loader 2"), nullptr);
-  EXPECT_EQ(SceneLoaderSimple::instance->game_object(), o);
+  EXPECT_EQ(SceneLoaderSimple::registered(world)->game_object(), o);
   world.destroy(o);
   world.step();
 }

@@ -139,7 +139,7 @@ TEST_F(Switch, TheEditorPathLoadsFromTheCatalogueAndDoesNotHang) {
 
 TEST_F(Switch, AssetPackPathDownloadsBelowFiftyThenLoadsTheBundleAndEndsAtAHundred) {
   state->IsAds = true;
-  Settings::global().set_float("AssetDelivery.DownloadSeconds", 3);
+  world.settings().set_float("AssetDelivery.DownloadSeconds", 3);
   m->LoadFromSceneAutoStartFast(3);
   world.step();
   // _CurrentScene follows the request as soon as it is made.
@@ -186,21 +186,21 @@ TEST_F(Switch, TheBundlePhaseSettlesAtNinetySixWhileTheSceneIsStillLoading) {
 }
 
 TEST_F(Switch, WaitingForWifiAsksForTheMobileNetworkAndLogsARefusal) {
-  Settings::global().set_int("AssetDelivery.WaitForWifi", 1);
-  Settings::global().set_string("AssetDelivery.CellularAnswer", "Denied");
+  world.settings().set_int("AssetDelivery.WaitForWifi", 1);
+  world.settings().set_string("AssetDelivery.CellularAnswer", "Denied");
   m->LoadFromSceneAutoStartFast(3);
   for (int i = 0; i < 200; ++i) world.step();
   EXPECT_TRUE(logged("Log: >>> Google Play -> Request status: WaitingForWifi, err: NoError"));
   EXPECT_TRUE(m->Loading.running());
   EXPECT_LT(loading->percent, 50);
   EXPECT_FALSE(loaded("P3Marker"));
-  Settings::global().set_int("AssetDelivery.WaitForWifi", 0);  // Wi-Fi is back
+  world.settings().set_int("AssetDelivery.WaitForWifi", 0);  // Wi-Fi is back
   run_switch();
   EXPECT_TRUE(loaded("P3Marker"));
 
   // An accepted dialog lets the download go on over the mobile network.
-  Settings::global().set_int("AssetDelivery.WaitForWifi", 1);
-  Settings::global().set_string("AssetDelivery.CellularAnswer", "Accepted");
+  world.settings().set_int("AssetDelivery.WaitForWifi", 1);
+  world.settings().set_string("AssetDelivery.CellularAnswer", "Accepted");
   const int refusals = count_logs_starting("Log: >>> Google Play -> Request status");
   m->LoadFromSceneAutoStartFast(1);
   run_switch();
@@ -278,11 +278,11 @@ TEST_F(Switch, TheExitWaitsUntilSwitchingIsAllowed) {
   world.get<SceneSwitching>().start_exit();
   EXPECT_TRUE(logged("Log: START EXIT GAME"));
   world.run_frames(10);
-  EXPECT_FALSE(application::quit_requested());
+  EXPECT_FALSE(world.quit_requested());
   m->EnableSwitching();
   world.run_frames(2);
   EXPECT_TRUE(logged("Log: EXIT GAME"));
-  EXPECT_TRUE(application::quit_requested());
+  EXPECT_TRUE(world.quit_requested());
 }
 
 TEST_F(Switch, ASecondManipulatorRemovesItselfAndTheFirstStaysRegistered) {

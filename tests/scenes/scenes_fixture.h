@@ -19,7 +19,6 @@
 #include "platform/content/content.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
-#include "platform/services/application.h"
 #include "platform/services/asset_delivery.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
@@ -39,12 +38,7 @@ struct AdHook : KeyWallet {
 class ScenesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    EventInstance::reset_registry();
-    EventInstance::set_folder_loader(nullptr);
-    application::reset_quit();
-    files::set_data_folder(dir.root / "data");
-    std::filesystem::create_directories(dir.root / "data");
-    Settings::reset_global(dir.root / "data" / "settings.json");
+    world.set_data_folder(dir.root / "data");
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& line, const std::string&, LogType type) {
       logs.push_back(std::string(to_string(type)) + ": " + line);
@@ -74,7 +68,6 @@ class ScenesFixture : public ::testing::Test {
     content = Content::open(dir.root, &why);
     ASSERT_TRUE(content) << why;
     content->attach(world);
-    Content::set_current(content.get());
     ASSERT_TRUE(content->load_scene("Menu"));
 
     GameObject* game = world.create_object("Game");
@@ -105,8 +98,6 @@ class ScenesFixture : public ::testing::Test {
   void TearDown() override {
     log::remove_listener(log_id_);
     log::set_console(true);
-    Content::set_current(nullptr);
-    EventInstance::reset_registry();
   }
 
   void entry(const std::string& name, int id, const std::string& fields) const {

@@ -9,14 +9,9 @@ using namespace lantern;
 
 namespace {
 
-struct ScreenSize {
-  ScreenSize(int w, int h) { Screen::main().set_resolution(w, h, FullScreenMode::Windowed); }
-  ~ScreenSize() { Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed); }
-};
-
 TEST(CameraTest, ScreenAndWorldPointsAtTheEdges) {
-  ScreenSize screen(1280, 720);
   World w;
+  Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
   GameObject* o = w.create_object("Cam");
   o->set_position({2, 1, -10});
   auto* cam = o->add_component<Camera>();
@@ -45,12 +40,12 @@ TEST(CameraTest, ScreenAndWorldPointsAtTheEdges) {
   // The right and top edges of the view fall just outside the screen; the
   // left and bottom ones inside.
   const Vec3 right_top = cam->world_to_screen_point({2 + half_w, 6, 0});
-  EXPECT_FALSE(Input::within_screen({right_top.x, 100}));
-  EXPECT_FALSE(Input::within_screen({100, right_top.y}));
+  EXPECT_FALSE(Input::of(w).within_screen({right_top.x, 100}));
+  EXPECT_FALSE(Input::of(w).within_screen({100, right_top.y}));
   const Vec3 left_bottom = cam->world_to_screen_point({2 - half_w, -4, 0});
-  EXPECT_TRUE(Input::within_screen(left_bottom.xy()));
-  EXPECT_TRUE(Input::within_screen({1279.9f, 719.9f}));
-  EXPECT_FALSE(Input::within_screen({-0.1f, 10}));
+  EXPECT_TRUE(Input::of(w).within_screen(left_bottom.xy()));
+  EXPECT_TRUE(Input::of(w).within_screen({1279.9f, 719.9f}));
+  EXPECT_FALSE(Input::of(w).within_screen({-0.1f, 10}));
 
   // A viewport on the right half: the same world box on half the pixels.
   cam->set_viewport({0.5f, 0}, {0.5f, 1});

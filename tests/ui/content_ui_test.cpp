@@ -53,7 +53,6 @@ const char* kScene = R"({
 
 TEST(ContentUi, ScenesDeclareCamerasCollidersBodiesAndUi) {
   log::set_console(false);
-  Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
   ContentDir dir;
   dir.write("scenes/Main.json", kScene);
   World w;

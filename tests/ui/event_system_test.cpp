@@ -70,7 +70,7 @@ struct UiFixture : ::testing::Test {
 
   UiFixture() {
     g_log = &log;
-    Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+    Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
     canvas = w.create_object("Canvas");
     canvas->add_component<Canvas>();
     GameObject* cam = w.create_object("Camera");
@@ -142,10 +142,10 @@ TEST_F(UiFixture, RectTransformsPlaceElementsOnTheScreen) {
 
   // The screen changes: anchored elements keep their offsets from their anchors.
   irt->set_anchored_position({-40, 0});
-  Screen::main().set_resolution(1920, 1080, FullScreenMode::Windowed);
+  Screen::of(w).set_resolution(1920, 1080, FullScreenMode::Windowed);
   EXPECT_EQ(rt->screen_rect().size, (Vec2{1920, 100}));
   EXPECT_EQ(irt->screen_rect().center(), (Vec2{1880, 1030}));
-  Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+  Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
 
   // A reference resolution scales the whole canvas.
   auto* cv = canvas->get_component<Canvas>();

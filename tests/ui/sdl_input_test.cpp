@@ -53,7 +53,6 @@ TEST(SdlInputTest, KeyNamesAreTheGames) {
 }
 
 TEST(SdlInputTest, EventsReachInputAsScreenPoints) {
-  Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
   World w;
   Input& in = Input::of(w);
   SdlInputFeed feed;

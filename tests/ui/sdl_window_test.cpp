@@ -36,7 +36,6 @@ TEST(SdlWindowTest, InputDropDownListsScreenSizeAndQuit) {
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) ::unsetenv(v);
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
   {
     World w;
     GameObject* canvas = w.create_object("Canvas");
@@ -69,20 +68,20 @@ TEST(SdlWindowTest, InputDropDownListsScreenSizeAndQuit) {
     EXPECT_TRUE(in.button_down(0));
     EXPECT_EQ(in.pointer_position(), Vec2(10, 709)) << "screen points start at the bottom left";
 
-    Screen::main().set_resolution(800, 600, FullScreenMode::Windowed);
+    Screen::of(w).set_resolution(800, 600, FullScreenMode::Windowed);
     w.step();
     // The screen reports what the window's drawing area really is.
-    EXPECT_EQ(Screen::main().width(), 800);
-    EXPECT_EQ(Screen::main().height(), 600);
+    EXPECT_EQ(Screen::of(w).width(), 800);
+    EXPECT_EQ(Screen::of(w).height(), 600);
 
-    Screen::main().set_full_screen(true);
+    Screen::of(w).set_full_screen(true);
     w.step();
-    EXPECT_TRUE(Screen::main().full_screen());
-    EXPECT_NE(Screen::main().width(), 800) << "full screen takes the display's size";
-    Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
+    EXPECT_TRUE(Screen::of(w).full_screen());
+    EXPECT_NE(Screen::of(w).width(), 800) << "full screen takes the display's size";
+    Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
     w.step();
-    EXPECT_EQ(Screen::main().width(), 1280);
-    EXPECT_EQ(Screen::main().height(), 720);
+    EXPECT_EQ(Screen::of(w).width(), 1280);
+    EXPECT_EQ(Screen::of(w).height(), 720);
 
     // A real clock: frames are paced to the target frame rate.
     w.time().set_target_frame_rate(60);
@@ -100,7 +99,6 @@ TEST(SdlWindowTest, InputDropDownListsScreenSizeAndQuit) {
     w.step();
     EXPECT_TRUE(win->quit_requested());
   }
-  Screen::main().set_resolution(1280, 720, FullScreenMode::Windowed);
   ::unsetenv("SDL_VIDEODRIVER");
   ::unsetenv("SDL_AUDIODRIVER");
 }

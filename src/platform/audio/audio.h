@@ -1,5 +1,5 @@
 #pragma once
-// Audio as a whole: the global pause and master volume that every source
+// Audio as a whole: the world's pause and master volume that every source
 // obeys, and the output the playing sources are heard through. Sources keep
 // their own play clocks (real time, as speakers do); an output only renders
 // what they report. The null output, used headless and in tests, renders
@@ -13,15 +13,6 @@ namespace lantern {
 
 class SoundClip;
 class SoundSource;
-
-namespace audio {
-// While paused every source holds its place (sources that ignore the pause
-// excepted); is_playing() stays true.
-bool paused();
-void set_paused(bool p);
-float master_volume();  // 0..1
-void set_master_volume(float v);
-}  // namespace audio
 
 // One sounding source, as an output sees it.
 struct Voice {
@@ -70,7 +61,16 @@ class AudioSystem : public WorldSystem {
   void set_output(std::unique_ptr<AudioOutput> out);
   void frame_end(World& w) override;
 
+  // While paused every source holds its place (sources that ignore the pause
+  // excepted); is_playing() stays true.
+  bool paused() const { return paused_; }
+  void set_paused(bool p) { paused_ = p; }
+  float master_volume() const { return master_; }  // 0..1
+  void set_master_volume(float v);
+
  private:
+  bool paused_ = false;
+  float master_ = 1;
   std::unique_ptr<AudioOutput> output_;
   std::vector<Voice> voices_;
 };

@@ -76,7 +76,7 @@ float read_sound_length(const std::string& path) {
 
 std::string SoundClip::file_path() const {
   if (file.empty() || std::filesystem::path(file).is_absolute()) return file;
-  if (Content* c = Content::current()) return (c->root() / file).string();
+  if (Content* c = Content::running()) return (c->root() / file).string();
   return file;
 }
 

@@ -37,7 +37,7 @@ SoundSource::SoundSource(const SoundSource& o)
       ignorePause(o.ignorePause) {}
 
 void SoundSource::awake() {
-  AudioSystem::of(world());
+  audio_ = &AudioSystem::of(world());
   if (output && !output.resolve())
     log::warning("Sound source on '{0}': mixer '{1}' has no group '{2}'", game_object()->path(), output.mixer->name(),
                  output.group);
@@ -94,14 +94,17 @@ void SoundSource::set_output(MixerGroupRef group) {
                  game_object() ? game_object()->path() : std::string("?"), output.mixer->name(), output.group);
 }
 
+const AudioSystem& SoundSource::audio() const { return audio_ ? *audio_ : AudioSystem::of(world()); }
+
 bool SoundSource::advancing() const {
-  return playing_ && !paused_ && (ignorePause || !audio::paused());
+  return playing_ && !paused_ && (ignorePause || !audio().paused());
 }
 
 float SoundSource::effective_gain() const {
   if (!playing_ || paused_ || mute) return 0;
-  if (audio::paused() && !ignorePause) return 0;
-  float g = std::clamp(volume, 0.0f, 1.0f) * audio::master_volume();
+  const AudioSystem& sys = audio();
+  if (sys.paused() && !ignorePause) return 0;
+  float g = std::clamp(volume, 0.0f, 1.0f) * sys.master_volume();
   if (MixerGroup* grp = output.resolve()) g *= grp->gain();
   return g;
 }
@@ -117,17 +120,7 @@ void SoundSource::update() {
 
 // ---- audio as a whole -------------------------------------------------------
 
-namespace {
-bool g_paused = false;
-float g_master = 1;
-}  // namespace
-
-namespace audio {
-bool paused() { return g_paused; }
-void set_paused(bool p) { g_paused = p; }
-float master_volume() { return g_master; }
-void set_master_volume(float v) { g_master = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
-}  // namespace audio
+void AudioSystem::set_master_volume(float v) { master_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 void NullAudioOutput::render(const std::vector<Voice>& voices, float seconds) {
   seconds_ += seconds;

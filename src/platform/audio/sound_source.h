@@ -1,6 +1,6 @@
 #pragma once
 // A sound source on a scene object: plays a clip once or looping, routed into
-// a mixer group. Its play clock advances with real frame time; the global
+// a mixer group. Its play clock advances with real frame time; the world's
 // audio pause holds it. Disabling the source stops it; enabling it plays the
 // clip again when playOnAwake is set.
 #include <memory>
@@ -10,6 +10,8 @@
 #include "platform/engine/component.h"
 
 namespace lantern {
+
+class AudioSystem;
 
 class SoundSource : public Component {
   LANTERN_TYPE(SoundSource, Component)
@@ -67,6 +69,8 @@ class SoundSource : public Component {
   void UnPause() { unpause(); }
 
  private:
+  const AudioSystem& audio() const;
+  AudioSystem* audio_ = nullptr;  // the world's, found on awake
   bool playing_ = false;
   bool paused_ = false;
   float time_ = 0;

@@ -15,9 +15,12 @@ namespace lantern {
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-static Content* g_current = nullptr;
-Content* Content::current() { return g_current; }
-void Content::set_current(Content* c) { g_current = c; }
+Content* Content::of(World& w) { return w.system<Content>(); }
+
+Content* Content::running() {
+  World* w = World::running();
+  return w ? of(*w) : nullptr;
+}
 
 namespace {
 // Large scenes are lexed by simdjson (several times faster than building the
@@ -60,7 +63,7 @@ std::optional<json> read_json_file(const fs::path& root, const std::string& rel,
     return std::nullopt;
   }
   {
-    static simdjson::dom::parser parser;  // reuses its buffers across files
+    thread_local simdjson::dom::parser parser;  // buffers reused across files; one per thread
     simdjson::padded_string padded(*text);
     simdjson::dom::element root_element;
     if (parser.parse(padded).get(root_element) == simdjson::SUCCESS) return from_simd(root_element);
@@ -107,7 +110,6 @@ void drop_asset_refs(const FieldInfo& f, void* addr) {
 }  // namespace
 
 Content::~Content() {
-  if (g_current == this) g_current = nullptr;
   if (world_) world_->remove_system(this);
   for (auto& [path, a] : assets_) {
     void* self = a->type().self(*a);

@@ -90,9 +90,11 @@ class Content : public WorldSystem {
   Async<std::vector<std::string>> check_for_catalog_updates();
   Async<bool> update_catalogs(const std::vector<std::string>& names);
 
-  // The content the running game uses (for lookups by resource path).
-  static Content* current();
-  static void set_current(Content* c);
+  // The content attached to `w`, if any.
+  static Content* of(World& w);
+  // The content of World::running() (see there), for lookups by resource
+  // path from code that has no world to ask.
+  static Content* running();
 
   void frame_begin(World& w) override;
 

@@ -93,11 +93,10 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
   if (!destroying_) refresh_active(p ? p->active_in_hierarchy_ : true);
 }
 
-// One counter for all objects: the newest change anywhere up the chain is the
-// largest number, so re-parenting can never bring back an old version.
-static std::uint64_t g_transform_clock = 0;
-
-void GameObject::touch_transform() { local_version_ = ++g_transform_clock; }
+// One counter for all objects of a world (a chain never spans two): the newest
+// change anywhere up the chain is the largest number, so re-parenting can never
+// bring back an old version.
+void GameObject::touch_transform() { local_version_ = world_->next_transform_version(); }
 
 std::uint64_t GameObject::transform_version() const {
   std::uint64_t v = local_version_;

@@ -2,28 +2,30 @@
 
 #include <random>
 
-namespace lantern::random {
+namespace lantern {
 
-static std::mt19937_64& engine() {
-  static std::mt19937_64 e(0x1a57e2u);
-  return e;
-}
+struct Random::Engine {
+  std::mt19937_64 bits{0x1a57e2u};
+};
 
-void seed(std::uint64_t s) { engine().seed(s); }
+Random::Random() : engine_(std::make_unique<Engine>()) {}
+Random::~Random() = default;
 
-int range(int min, int max_exclusive) {
+void Random::seed(std::uint64_t s) { engine_->bits.seed(s); }
+
+int Random::range(int min, int max_exclusive) {
   if (max_exclusive <= min) return min;
-  return std::uniform_int_distribution<int>(min, max_exclusive - 1)(engine());
+  return std::uniform_int_distribution<int>(min, max_exclusive - 1)(engine_->bits);
 }
 
-float range(float min, float max) {
+float Random::range(float min, float max) {
   if (max <= min) return min;
   return min + (max - min) * value();
 }
 
-float value() {
+float Random::value() {
   // 24 random bits cover every float step in [0, 1], both ends included.
-  return static_cast<float>(engine()() >> 40) / static_cast<float>((1u << 24) - 1);
+  return static_cast<float>(engine_->bits() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-}  // namespace lantern::random
+}  // namespace lantern

@@ -9,26 +9,6 @@
 
 namespace lantern {
 
-namespace detail {
-static RoutineClock g_clock;
-const RoutineClock& routine_clock() { return g_clock; }
-void set_routine_clock(const RoutineClock& c) { g_clock = c; }
-
-template <WaitKind K>
-void Wait<K>::arm(RoutineEntry* e) const noexcept {
-  e->wait = K;
-  e->wake_frame = g_clock.frame;
-  if constexpr (K == WaitKind::Scaled) e->wake_time = g_clock.scaled + amount;
-  if constexpr (K == WaitKind::Real) e->wake_time = g_clock.real + amount;
-  if constexpr (K == WaitKind::Frame) e->wake_frame = g_clock.frame;
-  if constexpr (K == WaitKind::Physics) e->wake_step = g_clock.step;
-}
-template struct Wait<WaitKind::Scaled>;
-template struct Wait<WaitKind::Real>;
-template struct Wait<WaitKind::Frame>;
-template struct Wait<WaitKind::Physics>;
-}  // namespace detail
-
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(handle_type h) noexcept {
   auto& p = h.promise();
   if (p.parent) {
@@ -103,7 +83,14 @@ void RoutineScheduler::resume(RoutineEntry& e) {
   e.active.resume();
   e.running = false;
   // The root's final suspend marks the run finished; an exception ends it too.
-  if (!e.finished) return;
+  if (!e.finished) {
+    // It suspended on a wait armed just now: measure the wait from this
+    // world's clock (a routine waits at least until a later frame). Frame
+    // waits, the common case, need nothing more.
+    e.wake_frame = clock_.frame;
+    if (e.wait != WaitKind::Frame) stamp_wait(e);
+    return;
+  }
   dirty_ = true;
   if (auto error = std::exchange(e.root.promise().error, nullptr)) {
     try {
@@ -114,6 +101,12 @@ void RoutineScheduler::resume(RoutineEntry& e) {
       log::exception("unknown exception in a routine");
     }
   }
+}
+
+void RoutineScheduler::stamp_wait(RoutineEntry& e) const {
+  if (e.wait == WaitKind::Scaled) e.wake_time += clock_.scaled;
+  else if (e.wait == WaitKind::Real) e.wake_time += clock_.real;
+  else if (e.wait == WaitKind::Physics) e.wake_step = clock_.step;
 }
 
 void RoutineScheduler::stop(const RoutineHandle& h) {
@@ -140,7 +133,7 @@ void RoutineScheduler::stop_if(bool (*owner_matches)(const Component*)) {
 }
 
 void RoutineScheduler::tick_frame() {
-  const auto& now = detail::routine_clock();
+  const detail::RoutineClock now = clock_;  // a copy: resuming cannot move it, so it stays in registers
   // Index loop: routines started while resuming are appended and have
   // already run to their first wait.
   const std::size_t n = entries_.size();
@@ -166,7 +159,7 @@ void RoutineScheduler::tick_frame() {
 }
 
 void RoutineScheduler::tick_physics() {
-  const auto& now = detail::routine_clock();
+  const detail::RoutineClock now = clock_;  // a copy: resuming cannot move it, so it stays in registers
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *entries_[i];

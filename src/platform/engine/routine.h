@@ -36,6 +36,16 @@ namespace lantern {
 class Component;
 struct RoutineEntry;
 
+namespace detail {
+// The scheduler's view of "now": each world's scheduler keeps its own, the
+// world updates it as its frames and physics steps advance, and waits are
+// measured from it.
+struct RoutineClock {
+  double scaled = 0, real = 0;
+  std::int64_t frame = 0, step = 0;
+};
+}  // namespace detail
+
 enum class WaitKind : std::uint8_t { None, Frame, Physics, Scaled, Real, Until, Async };
 
 class Routine {
@@ -114,14 +124,6 @@ class RoutineHandle {
 };
 
 namespace detail {
-// The scheduler's view of "now", set by the world that runs the routines.
-struct RoutineClock {
-  double scaled = 0, real = 0;
-  std::int64_t frame = 0, step = 0;
-};
-const RoutineClock& routine_clock();
-void set_routine_clock(const RoutineClock& c);
-
 template <WaitKind K>
 struct Wait {
   double amount = 0;
@@ -131,7 +133,11 @@ struct Wait {
     arm(h.promise().entry);
   }
   void await_resume() const noexcept {}
-  void arm(RoutineEntry* e) const noexcept;
+  // The scheduler adds its clock's "now" when the routine has suspended.
+  void arm(RoutineEntry* e) const noexcept {
+    e->wait = K;
+    if constexpr (K == WaitKind::Scaled || K == WaitKind::Real) e->wake_time = amount;
+  }
 };
 }  // namespace detail
 
@@ -147,7 +153,6 @@ struct UntilAwaiter {
   void await_suspend(std::coroutine_handle<P> h) {
     RoutineEntry* e = h.promise().entry;
     e->wait = WaitKind::Until;
-    e->wake_frame = detail::routine_clock().frame;
     e->predicate = std::move(pred);
   }
   void await_resume() const noexcept {}
@@ -183,7 +188,6 @@ class Async {
   void await_suspend(std::coroutine_handle<P> h) const noexcept {
     RoutineEntry* e = h.promise().entry;
     e->wait = WaitKind::Async;
-    e->wake_frame = detail::routine_clock().frame;
     e->async_ready = &s_->ready;
     e->async_keep = s_;
   }

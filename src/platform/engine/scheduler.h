@@ -20,10 +20,15 @@ class RoutineScheduler {
   // Resumes what waits on the physics step that just ran.
   void tick_physics();
   std::size_t count() const { return entries_.size(); }
+  // Set by the world before each tick and whenever its time advances.
+  void set_clock(const detail::RoutineClock& c) { clock_ = c; }
+  const detail::RoutineClock& clock() const { return clock_; }
 
  private:
   void resume(RoutineEntry& e);
+  void stamp_wait(RoutineEntry& e) const;
   void sweep();
+  detail::RoutineClock clock_;
   std::vector<std::shared_ptr<RoutineEntry>> entries_;
   std::uint64_t next_id_ = 1;
   bool dirty_ = false;

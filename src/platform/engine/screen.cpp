@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/world.h"
+
 namespace lantern {
 
 std::string to_string(const Resolution& r) { return fmt::format("{} x {} @ {}Hz", r.width, r.height, r.refresh_rate); }
@@ -26,9 +28,6 @@ void Screen::set_resolutions(std::vector<Resolution> r) {
   resolutions_ = std::move(r);
 }
 
-Screen& Screen::main() {
-  static Screen s;
-  return s;
-}
+Screen& Screen::of(World& w) { return w.attachment<Screen>(); }
 
 }  // namespace lantern

@@ -6,6 +6,8 @@
 
 namespace lantern {
 
+class World;
+
 enum class FullScreenMode { ExclusiveFullScreen, FullScreenWindow, MaximizedWindow, Windowed };
 
 struct Resolution {
@@ -52,8 +54,8 @@ class Screen {
   // Counts changes of size and mode, so a window back-end applies only news.
   unsigned version() const { return version_; }
 
-  // The process-wide screen.
-  static Screen& main();
+  // The world's screen (every world has its own).
+  static Screen& of(World& w);
 
  private:
   int width_ = 1280, height_ = 720;

@@ -4,7 +4,9 @@
 #include <map>
 
 #include "platform/engine/event.h"
+#include "platform/store/files.h"
 #include "platform/store/log.h"
+#include "platform/store/settings.h"
 
 namespace lantern {
 
@@ -15,16 +17,22 @@ GameObject* Scene::find_root(std::string_view name) const {
 }
 
 namespace {
-std::vector<World*>& live_worlds() {
-  static std::vector<World*> worlds;
-  return worlds;
-}
+// Per thread: the worlds it made that are alive, oldest first, and the one
+// whose frame or construction runs now.
+thread_local std::vector<World*> t_made;
+thread_local World* t_running = nullptr;
 }  // namespace
 
-World* World::current() { return live_worlds().empty() ? nullptr : live_worlds().back(); }
+World* World::running() {
+  if (t_running) return t_running;
+  return t_made.empty() ? nullptr : t_made.back();
+}
+
+World::RunningScope::RunningScope(World& w) : previous_(std::exchange(t_running, &w)) {}
+World::RunningScope::~RunningScope() { t_running = previous_; }
 
 World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()) {
-  live_worlds().push_back(this);
+  t_made.push_back(this);
   scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, "DontDestroyOnLoad", -1, true)));
   persistent_ = scenes_.back().get();
   for (auto& p : phase_) p.reserve(1024);
@@ -32,7 +40,8 @@ World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : s
 }
 
 World::~World() {
-  std::erase(live_worlds(), this);
+  std::erase(t_made, this);
+  if (t_running == this) t_running = nullptr;
   // Tear down without hooks reaching a half-destroyed world: scenes go first,
   // routines (which may point at components) were stopped with them.
   stepping_ = false;
@@ -42,7 +51,38 @@ World::~World() {
   scenes_.clear();
   systems_.clear();
   while (!owned_systems_.empty()) owned_systems_.pop_back();  // newest first
+  for (auto it = attachments_.rbegin(); it != attachments_.rend(); ++it) it->drop(it->p);
 }
+
+const std::filesystem::path& World::data_folder() {
+  if (data_folder_.empty()) set_data_folder(files::default_data_folder());
+  return data_folder_;
+}
+
+void World::set_data_folder(std::filesystem::path p) {
+  std::error_code ec;
+  std::filesystem::create_directories(p, ec);
+  data_folder_ = std::move(p);
+  settings_.reset();
+}
+
+Settings& World::settings() {
+  if (!settings_) settings_ = std::make_unique<Settings>(data_folder() / "settings.json");
+  return *settings_;
+}
+
+void World::request_quit() {
+  if (!quit_requested_) log::info("Application: quit requested");
+  quit_requested_ = true;
+}
+
+void* World::find_attachment(const void* key) const {
+  for (const auto& a : attachments_)
+    if (a.key == key) return a.p;
+  return nullptr;
+}
+
+void World::add_attachment(const void* key, void* p, void (*drop)(void*)) { attachments_.push_back({key, p, drop}); }
 
 void World::set_clock(std::unique_ptr<Clock> c) {
   if (c) clock_ = std::move(c);
@@ -186,6 +226,7 @@ void World::component_attached(Component* c) {
 
 void World::end_construction() {
   if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+  RunningScope running(*this);
   // Hooks may create more objects; those are handled as they come.
   std::vector<Handle<Component>> batch;
   batch.swap(batch_);
@@ -298,10 +339,11 @@ void World::compact_phases() {
 // ---- the frame --------------------------------------------------------------
 
 void World::sync_routine_clock() {
-  detail::set_routine_clock({time_.time_, time_.unscaled_time_, time_.frame_count_, time_.physics_steps_});
+  routines_.set_clock({time_.time_, time_.unscaled_time_, time_.frame_count_, time_.physics_steps_});
 }
 
 void World::step() {
+  RunningScope running(*this);
   stepping_ = true;
   const double real = clock_->next_frame(time_.target_frame_rate_);
   const float dt_real = static_cast<float>(std::min<double>(real, time_.maximum_delta_time_));

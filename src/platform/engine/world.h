@@ -1,6 +1,7 @@
 #pragma once
 // The running game: loaded scenes, the frame loop and the services every
 // component reaches (time, routines, delayed calls, deferred destruction).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/random.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/services.h"
 #include "platform/engine/time.h"
 
 namespace lantern {
 
+class Settings;
 class World;
 
 // Back-ends hook into the frame: input and UI at its start, physics after each
@@ -53,16 +56,58 @@ class World {
  public:
   explicit World(std::unique_ptr<Clock> clock = nullptr);
   ~World();
-  // The world the game runs in: the most recently created one still alive
-  // (none while the last one is being torn down). Process-wide accessors
-  // that search the loaded scenes start from it.
-  static World* current();
+  // The world behind the game's static accessors (EventInstance.Instance,
+  // GameProgressManager.Instance, ...), which have no object to ask. On the
+  // calling thread it is the world whose frame, construction batch or
+  // RunningScope is in progress, innermost first; outside all of them, the
+  // world this thread created most recently that is still alive (a world
+  // drops out as its teardown begins). Nothing is shared between threads (a
+  // world is torn down on the thread that made it), and no world answers for
+  // another in the middle of that one's frame.
+  static World* running();
+  // Makes `w` the running world on this thread for the scope's lifetime
+  // (a host calling into the game between frames, a test driving two worlds).
+  class RunningScope {
+   public:
+    explicit RunningScope(World& w);
+    ~RunningScope();
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+   private:
+    World* previous_;
+  };
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   void set_clock(std::unique_ptr<Clock> c);
+
+  // The game's random numbers; seeded, so runs with one seed repeat exactly.
+  Random& random() { return random_; }
+
+  // Where this game keeps saves, settings and logs (default:
+  // files::default_data_folder()). Created when missing. Setting it points
+  // the settings at the folder's settings.json (loaded on first use).
+  const std::filesystem::path& data_folder();
+  void set_data_folder(std::filesystem::path p);
+  // The game's persistent key-value store, in the data folder.
+  Settings& settings();
+
+  // The game asked to quit; whoever runs the frame loop honours it.
+  void request_quit();
+  bool quit_requested() const { return quit_requested_; }
+
+  // Per-world state of the layers above the engine (the screen, the cursor):
+  // made as T() on first use, gone with the world after its scenes and systems.
+  template <class T>
+  T& attachment() {
+    if (void* p = find_attachment(&detail::service_key<T>)) return *static_cast<T*>(p);
+    auto* made = new T();
+    add_attachment(&detail::service_key<T>, made, [](void* p) { delete static_cast<T*>(p); });
+    return *made;
+  }
 
   // Scenes. Objects marked to survive scene switches move to the persistent
   // scene, which is never unloaded.
@@ -203,6 +248,9 @@ class World {
   void destroy_now(GameObject* o);
   void destroy_now(Component* c);
   void sync_routine_clock();
+  void* find_attachment(const void* key) const;
+  void add_attachment(const void* key, void* p, void (*drop)(void*));
+  std::uint64_t next_transform_version() { return ++transform_clock_; }
 
   struct Pending {
     Handle<Object> target;
@@ -224,7 +272,19 @@ class World {
     double due;
   };
 
+  struct Attachment {
+    const void* key;
+    void* p;
+    void (*drop)(void*);
+  };
+
   ServiceRegistry services_;
+  Random random_;
+  std::filesystem::path data_folder_;
+  std::unique_ptr<Settings> settings_;
+  std::vector<Attachment> attachments_;
+  bool quit_requested_ = false;
+  std::uint64_t transform_clock_ = 0;
   Time time_;
   std::unique_ptr<Clock> clock_;
   double accumulator_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/render/cursor.h"
 
+#include "platform/engine/world.h"
+
 namespace lantern {
 
 void Cursor::set(std::shared_ptr<Texture> texture, Vec2 hot_spot) {
@@ -8,9 +10,6 @@ void Cursor::set(std::shared_ptr<Texture> texture, Vec2 hot_spot) {
   ++version_;
 }
 
-Cursor& Cursor::main() {
-  static Cursor c;
-  return c;
-}
+Cursor& Cursor::of(World& w) { return w.attachment<Cursor>(); }
 
 }  // namespace lantern

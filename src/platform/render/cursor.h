@@ -8,6 +8,8 @@
 
 namespace lantern {
 
+class World;
+
 class Cursor {
  public:
   // Null texture: the system arrow.
@@ -19,8 +21,8 @@ class Cursor {
   // Counts changes, so a back-end redraws only when needed.
   unsigned version() const { return version_; }
 
-  // The process-wide cursor.
-  static Cursor& main();
+  // The world's cursor (every world has its own).
+  static Cursor& of(World& w);
 
  private:
   std::shared_ptr<Texture> texture_;

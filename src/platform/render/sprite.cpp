@@ -46,7 +46,7 @@ namespace {
 // Picture files are named from the content folder's root.
 std::string resolve(const std::string& picture) {
   if (picture.empty() || std::filesystem::path(picture).is_absolute()) return picture;
-  if (Content* c = Content::current()) return (c->root() / picture).string();
+  if (Content* c = Content::running()) return (c->root() / picture).string();
   return picture;
 }
 

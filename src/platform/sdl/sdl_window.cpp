@@ -58,7 +58,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(World& w, std::string* why) {
   }
   std::unique_ptr<SdlWindow> out(new SdlWindow(w));
   out->video_ = true;
-  Screen& screen = Screen::main();
+  Screen& screen = Screen::of(w);
   out->window_ = SDL_CreateWindow("Lantern", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width(),
                                   screen.height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!out->window_) {
@@ -121,7 +121,7 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::read_display() {
-  Screen& screen = Screen::main();
+  Screen& screen = Screen::of(*world_);
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   std::vector<Resolution> modes;
   for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
@@ -138,7 +138,7 @@ void SdlWindow::read_display() {
 // The game asked for a size or mode: the window follows, then the screen
 // reports what the window really got.
 void SdlWindow::apply_screen() {
-  Screen& screen = Screen::main();
+  Screen& screen = Screen::of(*world_);
   if (!window_ || screen.version() == screen_version_) return;
   const int w = screen.width(), h = screen.height();
   switch (screen.mode()) {
@@ -169,7 +169,7 @@ void SdlWindow::apply_screen() {
 
 // The screen is the window's drawable size (pixels, not points).
 void SdlWindow::sync_sizes() {
-  Screen& screen = Screen::main();
+  Screen& screen = Screen::of(*world_);
   int ww = 0, wh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(sdl_renderer_, &pw, &ph);
@@ -179,7 +179,7 @@ void SdlWindow::sync_sizes() {
 }
 
 void SdlWindow::apply_cursor() {
-  Cursor& c = Cursor::main();
+  Cursor& c = Cursor::of(*world_);
   if (!window_ || c.version() == cursor_version_) return;
   cursor_version_ = c.version();
   SDL_Cursor* made = nullptr;
@@ -203,7 +203,7 @@ bool SdlWindow::tap_open_list(int button, bool down, float window_x, float windo
   if (button != 0) return false;
   int ww = 1, wh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  const Screen& s = Screen::main();
+  const Screen& s = Screen::of(*world_);
   const Vec2 at = window_to_screen({window_x * static_cast<float>(s.width()) / static_cast<float>(std::max(1, ww)),
                                     window_y * static_cast<float>(s.height()) / static_cast<float>(std::max(1, wh))},
                                    static_cast<float>(s.height()));
@@ -226,7 +226,7 @@ void SdlWindow::frame_begin(World& w) {
   if (!window_) return;
   apply_screen();
   apply_cursor();
-  SDL_ShowCursor(Cursor::main().visible() ? SDL_ENABLE : SDL_DISABLE);
+  SDL_ShowCursor(Cursor::of(w).visible() ? SDL_ENABLE : SDL_DISABLE);
   Input& in = Input::of(w);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -248,7 +248,7 @@ void SdlWindow::frame_begin(World& w) {
 }
 
 void SdlWindow::frame_end(World& w) {
-  const Screen& s = Screen::main();
+  const Screen& s = Screen::of(w);
   renderer_->draw(collect_frame(w, s.width(), s.height(), renderer_->picture_sizes()));
   if (window_) renderer_->present();
 }

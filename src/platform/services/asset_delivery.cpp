@@ -81,13 +81,13 @@ std::shared_ptr<AssetBundle> AssetDelivery::open_pack(const std::string& name, A
     if (error) *error = e;
     return nullptr;
   };
-  Content* content = Content::current();
+  Content* content = Content::of(*world_);
   if (!content) return set(AssetDeliveryError::InternalError);
   if (!plain_pack_name(name)) {
     log::warning("AssetDelivery: '{0}' is not a usable pack name", name);
     return set(AssetDeliveryError::AssetPackUnavailable);
   }
-  const fs::path folder = fs::path(Settings::global().get_string("AssetDelivery.Folder", "AssetPacks")) / name;
+  const fs::path folder = fs::path(world_->settings().get_string("AssetDelivery.Folder", "AssetPacks")) / name;
   if (folder.is_absolute() || folder.lexically_normal().string().starts_with("..")) {
     log::warning("AssetDelivery: the packs folder must lie inside the content tree");
     return set(AssetDeliveryError::InternalError);
@@ -123,7 +123,7 @@ void AssetDelivery::answer_dialogs(ConfirmationDialogResult result) {
 }
 
 void AssetDelivery::advance(AssetPackRequest& r, float dt) {
-  const Settings& s = Settings::global();
+  const Settings& s = world_->settings();
   switch (r.status_) {
     case AssetDeliveryStatus::Pending:
       r.status_ = AssetDeliveryStatus::Retrieving;
@@ -164,7 +164,7 @@ void AssetDelivery::advance(AssetPackRequest& r, float dt) {
 void AssetDelivery::frame_begin(World& w) {
   if (manual_) return;
   // Dialogs are answered one frame after they were shown.
-  const std::string a = Settings::global().get_string("AssetDelivery.CellularAnswer", "Accepted");
+  const std::string a = world_->settings().get_string("AssetDelivery.CellularAnswer", "Accepted");
   for (auto& [answer, age] : dialogs_) {
     if (age++ < 1) continue;
     if (a == "Error") answer.fail("the confirmation dialog could not be shown");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/world.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 
@@ -80,21 +81,21 @@ void LocalCloudSave::Load(const std::set<std::string, std::less<>>& keys, LoadDo
 }
 
 namespace {
-CloudSaveService*& installed() {
-  static CloudSaveService* service = nullptr;
-  return service;
-}
+struct CloudSaveSlot {
+  CloudSaveService* installed = nullptr;
+  std::unique_ptr<LocalCloudSave> local;
+};
 }  // namespace
 
-CloudSaveService& cloud_save_service() {
-  if (CloudSaveService* s = installed()) return *s;
+CloudSaveService& cloud_save_service(World& w) {
+  auto& slot = w.attachment<CloudSaveSlot>();
+  if (slot.installed) return *slot.installed;
   // Made on first use so that it sees the data folder chosen at start-up.
-  static std::unique_ptr<LocalCloudSave> local;
-  if (!local || local->file() != files::data_folder() / "cloud_save.json")
-    local = std::make_unique<LocalCloudSave>(files::data_folder() / "cloud_save.json");
-  return *local;
+  const auto file = w.data_folder() / "cloud_save.json";
+  if (!slot.local || slot.local->file() != file) slot.local = std::make_unique<LocalCloudSave>(file);
+  return *slot.local;
 }
 
-void set_cloud_save_service(CloudSaveService* service) { installed() = service; }
+void set_cloud_save_service(World& w, CloudSaveService* service) { w.attachment<CloudSaveSlot>().installed = service; }
 
 }  // namespace lantern

@@ -13,6 +13,8 @@
 
 namespace lantern {
 
+class World;
+
 // A stored value: a whole number, a number or a text.
 using CloudValue = std::variant<std::int64_t, double, std::string>;
 using CloudMap = std::map<std::string, CloudValue, std::less<>>;
@@ -45,10 +47,10 @@ class LocalCloudSave : public CloudSaveService {
   std::filesystem::path file_;
 };
 
-// The installed service; by default a LocalCloudSave on
+// The service installed in `w`; by default a LocalCloudSave on
 // "<data folder>/cloud_save.json", made on first use.
-CloudSaveService& cloud_save_service();
+CloudSaveService& cloud_save_service(World& w);
 // Installs a service (not owned); null goes back to the local one.
-void set_cloud_save_service(CloudSaveService* service);
+void set_cloud_save_service(World& w, CloudSaveService* service);
 
 }  // namespace lantern

@@ -8,30 +8,11 @@
 #include <unistd.h>
 
 namespace lantern::files {
-namespace {
-std::filesystem::path& folder() {
-  static std::filesystem::path f;
-  return f;
-}
-}  // namespace
-
 std::filesystem::path default_data_folder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "lantern";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "lantern";
   return std::filesystem::current_path() / "lantern-data";
-}
-
-const std::filesystem::path& data_folder() {
-  auto& f = folder();
-  if (f.empty()) set_data_folder(default_data_folder());
-  return f;
-}
-
-void set_data_folder(std::filesystem::path p) {
-  std::error_code ec;
-  std::filesystem::create_directories(p, ec);
-  folder() = std::move(p);
 }
 
 bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {

@@ -7,11 +7,8 @@
 
 namespace lantern::files {
 
-// The folder where saves, settings and logs live: the one set (from
-// --data-dir), else $XDG_DATA_HOME/lantern, else ~/.local/share/lantern.
-// Created when missing.
-const std::filesystem::path& data_folder();
-void set_data_folder(std::filesystem::path p);
+// The usual folder for saves, settings and logs (each world keeps its own,
+// see World::data_folder): $XDG_DATA_HOME/lantern, else ~/.local/share/lantern.
 std::filesystem::path default_data_folder();
 
 // Writes through a temporary file that is flushed to disk and then renamed

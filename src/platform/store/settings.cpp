@@ -80,17 +80,4 @@ bool Settings::save() {
   return true;
 }
 
-static std::unique_ptr<Settings>& global_slot() {
-  static std::unique_ptr<Settings> s;
-  return s;
-}
-
-Settings& Settings::global() {
-  auto& s = global_slot();
-  if (!s) s = std::make_unique<Settings>(files::data_folder() / "settings.json");
-  return *s;
-}
-
-void Settings::reset_global(std::filesystem::path file) { global_slot() = std::make_unique<Settings>(std::move(file)); }
-
 }  // namespace lantern

@@ -28,11 +28,6 @@ class Settings {
   const std::filesystem::path& file() const { return file_; }
   std::size_t size() const { return values_.size(); }
 
-  // The process-wide store, in the data folder.
-  static Settings& global();
-  // Points the process-wide store at another file (tests, --data-dir).
-  static void reset_global(std::filesystem::path file);
-
  private:
   void load();
   using Value = std::variant<int, float, std::string>;

@@ -36,8 +36,8 @@ void Camera::set_viewport(Vec2 position, Vec2 size) {
   viewport_size_ = size;
 }
 
-float Camera::pixel_width() const { return static_cast<float>(Screen::main().width()) * viewport_size_.x; }
-float Camera::pixel_height() const { return static_cast<float>(Screen::main().height()) * viewport_size_.y; }
+float Camera::pixel_width() const { return static_cast<float>(Screen::of(world()).width()) * viewport_size_.x; }
+float Camera::pixel_height() const { return static_cast<float>(Screen::of(world()).height()) * viewport_size_.y; }
 
 float Camera::aspect() const {
   if (aspect_override_ > 0) return aspect_override_;
@@ -59,13 +59,13 @@ Vec3 Camera::viewport_to_world_point(Vec3 v) const {
 }
 
 Vec3 Camera::screen_to_viewport_point(Vec3 s) const {
-  const float sw = static_cast<float>(Screen::main().width()), sh = static_cast<float>(Screen::main().height());
+  const float sw = static_cast<float>(Screen::of(world()).width()), sh = static_cast<float>(Screen::of(world()).height());
   const float pw = pixel_width(), ph = pixel_height();
   return {pw != 0 ? (s.x - viewport_position_.x * sw) / pw : 0, ph != 0 ? (s.y - viewport_position_.y * sh) / ph : 0, s.z};
 }
 
 Vec3 Camera::viewport_to_screen_point(Vec3 v) const {
-  const float sw = static_cast<float>(Screen::main().width()), sh = static_cast<float>(Screen::main().height());
+  const float sw = static_cast<float>(Screen::of(world()).width()), sh = static_cast<float>(Screen::of(world()).height());
   return {viewport_position_.x * sw + v.x * pixel_width(), viewport_position_.y * sh + v.y * pixel_height(), v.z};
 }
 

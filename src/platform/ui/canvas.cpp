@@ -147,7 +147,7 @@ void Canvas::awake() {
 }
 
 float Canvas::scale_factor() const {
-  const Screen& s = Screen::main();
+  const Screen& s = Screen::of(world());
   if (reference_resolution_.x <= 0 || reference_resolution_.y <= 0) return 1;
   const float lw = std::log2(static_cast<float>(s.width()) / reference_resolution_.x);
   const float lh = std::log2(static_cast<float>(s.height()) / reference_resolution_.y);
@@ -165,7 +165,7 @@ void Canvas::fit_screen() {
   GameObject* o = game_object();
   auto* rt = o->get_component<RectTransform>();
   if (!rt || !is_root()) return;  // a canvas inside another is laid out as an element
-  const Screen& s = Screen::main();
+  const Screen& s = Screen::of(world());
   const float k = scale_factor();
   const Vec3 pos{static_cast<float>(s.width()) * 0.5f, static_cast<float>(s.height()) * 0.5f, 0};
   const GameObject* p = o->parent();

@@ -126,7 +126,7 @@ void EventSystem::frame_begin(World&) {
   const Input& in = *input_;
   const Vec2 pos = in.pointer_position();
   RaycastResult top;
-  if (in.pointer_present() && Input::within_screen(pos)) {
+  if (in.pointer_present() && in.within_screen(pos)) {
     auto ui = raycast_ui(pos);
     if (!ui.empty()) {
       top = ui.front();

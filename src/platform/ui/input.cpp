@@ -9,8 +9,8 @@ namespace lantern {
 
 Input& Input::of(World& w) { return w.ensure_system<Input>(); }
 
-bool Input::within_screen(Vec2 p) {
-  const Screen& s = Screen::main();
+bool Input::within_screen(Vec2 p) const {
+  const Screen& s = Screen::of(*world_);
   return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(s.width()) && p.y < static_cast<float>(s.height());
 }
 

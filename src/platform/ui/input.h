@@ -34,8 +34,8 @@ class Input : public InputSink, public WorldSystem {
   explicit Input(World& w) : world_(&w) {}
 
   // Screen points (pixels, origin bottom-left): inside when 0 <= x < width and
-  // 0 <= y < height of Screen::main().
-  static bool within_screen(Vec2 p);
+  // 0 <= y < height of the world's screen.
+  bool within_screen(Vec2 p) const;
 
   // ---- the frame's state ----
   Vec2 pointer_position() const { return pointer_; }
