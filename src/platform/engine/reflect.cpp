@@ -1,6 +1,7 @@
 #include "platform/engine/reflect.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace lantern {
 
@@ -47,21 +48,36 @@ std::vector<const FieldInfo*> TypeInfo::all_fields() const {
 }
 
 namespace registry {
-static std::map<std::string, TypeInfo*, std::less<>>& table() {
-  static std::map<std::string, TypeInfo*, std::less<>> t;
+namespace {
+// Content loading looks a type up for every component it builds, so lookups
+// hash; all() still lists the types by name.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct Table {
+  std::map<std::string, TypeInfo*, std::less<>> by_name;
+  std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> index;
+};
+Table& table() {
+  static Table t;
   return t;
 }
+}  // namespace
 const TypeInfo* find(std::string_view name) {
-  auto& t = table();
+  const auto& t = table().index;
   auto it = t.find(name);
   return it == t.end() ? nullptr : it->second;
 }
 std::vector<const TypeInfo*> all() {
   std::vector<const TypeInfo*> out;
-  for (auto& [k, v] : table()) out.push_back(v);
+  for (auto& [k, v] : table().by_name) out.push_back(v);
   return out;
 }
-void add(TypeInfo* t) { table()[t->name] = t; }
+void add(TypeInfo* t) {
+  table().by_name[t->name] = t;
+  table().index[t->name] = t;
+}
 }  // namespace registry
 
 }  // namespace lantern
