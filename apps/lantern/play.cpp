@@ -37,9 +37,11 @@ std::unique_ptr<GameWindow> open_sdl_window(World& w, bool off_screen, std::stri
 // After a scripted run: where the game ended up, what the scene remembers and
 // where the autosave is, so a walkthrough's outcome reads at a glance.
 void print_summary(const RunSummary& s) {
+  const std::string note = s.autosave_written        ? ""
+                           : s.autosave_error.empty() ? " (not written)"
+                                                      : " (not written: " + s.autosave_error + ")";
   std::printf("Summary: scene %s (id %d); remembered: %s; autosave: %s%s\n", s.scene.c_str(), s.scene_id,
-              s.remembered.empty() ? "nothing" : s.remembered.c_str(), s.autosave.c_str(),
-              s.autosave_written ? "" : " (not written)");
+              s.remembered.empty() ? "nothing" : s.remembered.c_str(), s.autosave.c_str(), note.c_str());
 }
 
 int run_play(const Parsed& p) {
@@ -108,8 +110,12 @@ int run_play(const Parsed& p) {
   const RunOutcome result = host.run(limits);
   if (!result.error.empty()) std::fprintf(stderr, "lantern play: %s\n", result.error.c_str());
   host.stop();
-  if (host.script()) print_summary(host.summary());
-  return result.ok ? 0 : 1;
+  const RunSummary summary = host.summary();
+  if (host.script()) print_summary(summary);
+  // The game went on, but nothing it tried to keep was kept.
+  if (!summary.autosave_error.empty())
+    std::fprintf(stderr, "lantern play: no autosave could be written: %s\n", summary.autosave_error.c_str());
+  return result.ok && summary.autosave_error.empty() ? 0 : 1;
 }
 
 const Command play_cmd{

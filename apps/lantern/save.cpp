@@ -19,7 +19,7 @@ int dump(const std::string& file, bool pretty) {
     return 1;
   }
   std::string error;
-  auto bytes = files::read_all(file, &error);
+  auto bytes = files::read_all(file, &error, save_stream::kMaxStreamBytes);
   if (!bytes) {
     std::fprintf(stderr, "lantern save dump: %s\n", error.c_str());
     return 1;

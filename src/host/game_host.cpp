@@ -1,5 +1,7 @@
 #include "host/game_host.h"
 
+#include <sys/stat.h>
+
 #include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
@@ -12,12 +14,26 @@
 
 namespace lantern {
 
+namespace {
+// Which file is at `path`: a write through a temporary file and a rename
+// always gives a new one. Empty when there is none.
+std::string file_identity(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+constexpr std::string_view kAutoSaveFailure = "AutoSave: ";
+}  // namespace
+
 GameHost::GameHost(GameConfig config) : config_(std::move(config)), world_(std::move(config_.clock)) {
   if (config_.seed) world_.random().seed(*config_.seed);
 }
 
 GameHost::~GameHost() {
   stop();
+  if (log_listener_) log::remove_listener(log_listener_);
   if (player_) world_.remove_system(player_.get());
 }
 
@@ -41,6 +57,13 @@ bool GameHost::start(std::string* error) {
   if (!std::filesystem::is_directory(world_.data_folder(), ec))
     return fail(error, "cannot use data folder " + world_.data_folder().string());
   if (config_.player_log) log_open_ = log::open_file(world_.data_folder());
+
+  autosave_before_ = file_identity(SaveManager::path_for(world_.data_folder(), "AutoSave"));
+  // The game reports a failed autosave in the log; only this world's count.
+  log_listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType type) {
+    if (type == LogType::Error && World::running() == &world_ && text.starts_with(kAutoSaveFailure))
+      autosave_failure_ = text.substr(kAutoSaveFailure.size());
+  });
 
   world_.time().set_fixed_delta_time(config_.fixed_step);
   content_->attach(world_);
@@ -153,8 +176,9 @@ RunSummary GameHost::summary() {
             s.remembered += (s.remembered.empty() ? "" : ", ") + e.key + " = " + e.value.value_or("null");
   }
   s.autosave = SaveManager::path_for(world_.data_folder(), "AutoSave");
-  std::error_code ec;
-  s.autosave_written = std::filesystem::exists(s.autosave, ec);
+  const std::string now = file_identity(s.autosave);
+  s.autosave_written = !now.empty() && now != autosave_before_;
+  if (!s.autosave_written) s.autosave_error = autosave_failure_;
   return s;
 }
 

@@ -84,7 +84,10 @@ struct RunSummary {
   int scene_id = -1;             // the scene switching's current id
   std::string remembered;        // "Key = value, ..." the scene's saved object states
   std::filesystem::path autosave;
-  bool autosave_written = false;
+  bool autosave_written = false;  // by this game, not left from an earlier one
+  // When the game tried to autosave and not one attempt was written: why the
+  // last one failed (a full disk, a read-only data folder).
+  std::string autosave_error;
 };
 
 class GameHost {
@@ -118,6 +121,11 @@ class GameHost {
   std::unique_ptr<GameWindow> window_;
   bool log_open_ = false;
   bool started_ = false;
+  // The autosave file as it was before the game ran (a rewrite replaces it
+  // by a new file), and the game's failed autosaves.
+  std::string autosave_before_;
+  std::string autosave_failure_;
+  int log_listener_ = 0;
 };
 
 }  // namespace lantern

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/store/files.h"
+
 namespace lantern::save_json {
 namespace {
 using Json = nlohmann::ordered_json;
@@ -119,6 +121,10 @@ std::string dump(const GameProgressData& g, int indent) {
 }
 
 std::shared_ptr<GameProgressData> parse(std::string_view json, std::string* error) {
+  if (std::string deep = files::json_nesting_problem(json); !deep.empty()) {
+    if (error) *error = "not valid JSON: " + deep;
+    return nullptr;
+  }
   try {
     const Json j = Json::parse(json);
     only_keys(j, "the document", {"LastScene", "PlayerProgress", "ScenesProgress"});

@@ -1,5 +1,8 @@
 #include "scenes/scene_list.h"
 
+#include "platform/content/fields.h"
+#include "platform/services/asset_delivery.h"
+
 namespace lantern::scenes {
 
 LANTERN_REGISTER(SceneReference) {
@@ -20,6 +23,14 @@ LANTERN_REGISTER(SceneReference) {
   LANTERN_FIELD(prevImage);
   LANTERN_FIELD(prevScene);
 }
+
+namespace {
+std::string pack_name_refusal(const std::string& name) {
+  if (name.empty() || AssetDelivery::plain_pack_name(name)) return {};
+  return "'" + name + "' is not a usable pack name (one folder name, no '..')";
+}
+const bool pack_name_rule = (add_text_rule("SceneReference", "sceneBundleName", &pack_name_refusal), true);
+}  // namespace
 
 LANTERN_REGISTER(SceneList) { LANTERN_FIELD(scenes); }
 

@@ -28,6 +28,16 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
       {"touch 0 sideways 1 2", "1: touch takes a finger, a phase and a point: touch 0 began X Y"},
       {"drag 1 2 3", "1: drag takes two points: drag X1 Y1 X2 Y2 [SECONDS]"},
       {"jump 1 2", "1: unknown command 'jump'"},
+      // Numbers beyond what the player can count or convert.
+      {"frames 3000000000", "1: frames takes a count: frames 10"},
+      {"frames 1e20", "1: frames takes a count: frames 10"},
+      {"wait 1e300", "1: wait takes seconds: wait 1.5"},
+      {"drag 0 0 1 1 1e308", "1: drag seconds must be above 0 and up to 100000"},
+      {"drag 0 0 1e300 1", "1: drag takes two points: drag X1 Y1 X2 Y2 [SECONDS]"},
+      {"touch 1e12 began 1 2", "1: touch takes a finger, a phase and a point: touch 0 began X Y"},
+      {"key NotAKey",
+       "1: unknown key 'NotAKey' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, A..Z, 0..9)"},
+      {"keyup a", "1: unknown key 'a' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, A..Z, 0..9)"},
   };
   for (auto& [text, message] : cases) {
     std::string why;

@@ -61,12 +61,11 @@ CheckResult check_content(const fs::path& dir) {
       problems.add(file, "", "a scene file must be a JSON object");
       continue;
     }
-    for (auto& [k, v] : doc->items())
-      if (k != "name" && k != "index" && k != "objects") problems.add(file, k, "unknown key '" + k + "'");
     FieldContext ctx;
     ctx.content = content.get();
     ctx.problems = &problems;
     ctx.file = file;
+    read_scene_header(*doc, file, ctx);
     if (doc->contains("objects")) build_objects(world, nullptr, holder, (*doc)["objects"], ctx);
   }
   for (auto& file : json_files_under(content->root(), "templates")) {

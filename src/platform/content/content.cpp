@@ -23,6 +23,20 @@ Content* Content::running() {
 }
 
 namespace {
+bool safe_relative(const std::string& p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos) return false;
+  for (auto& part : fs::path(p))
+    if (part == "..") return false;
+  return true;
+}
+
+int catalogue_version(const json& doc, FieldContext& ctx) {
+  const json* v = checked_member(doc, "version", JsonKind::Whole, ctx);
+  return v && v->is_number_integer() && v->get<std::int64_t>() >= INT32_MIN && v->get<std::int64_t>() <= INT32_MAX
+             ? v->get<int>()
+             : 0;
+}
+
 // Large scenes are lexed by simdjson (several times faster than building the
 // document directly); the field code reads the document it produces.
 json from_simd(simdjson::dom::element e) {
@@ -60,6 +74,10 @@ std::optional<json> read_json_file(const fs::path& root, const std::string& rel,
   auto text = files::read_all(root / rel, &why);
   if (!text) {
     problems.add(rel, "", why);
+    return std::nullopt;
+  }
+  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
+    problems.add(rel, "", "refused: " + deep);
     return std::nullopt;
   }
   {
@@ -127,17 +145,26 @@ bool Content::read_catalogue(std::string* error) {
     if (error) *error = "catalog.json of " + root_.string() + " is unusable (see the log)";
     return false;
   }
-  catalogue_name_ = doc->value("name", std::string("main"));
-  catalogue_version_ = doc->contains("version") && (*doc)["version"].is_number_integer() ? (*doc)["version"].get<int>() : 0;
-  first_scene_ = doc->value("firstScene", std::string());
+  FieldContext ctx;
+  ctx.problems = &problems_;
+  ctx.file = "catalog.json";
+  const json* name = checked_member(*doc, "name", JsonKind::Text, ctx);
+  catalogue_name_ = name ? name->get<std::string>() : "main";
+  catalogue_version_ = catalogue_version(*doc, ctx);
+  const json* first = checked_member(*doc, "firstScene", JsonKind::Text, ctx);
+  first_scene_ = first ? first->get<std::string>() : std::string();
   entries_.clear();
   if (doc->contains("entries")) {
     if (!(*doc)["entries"].is_object()) {
       problems_.add("catalog.json", "entries", "expected an object of key: file");
     } else {
       for (auto& [k, v] : (*doc)["entries"].items()) {
-        if (v.is_string()) entries_[k] = v.get<std::string>();
-        else problems_.add("catalog.json", "entries." + k, "expected a file path");
+        if (!v.is_string()) problems_.add("catalog.json", "entries." + k, "expected a file path");
+        // The same rule as every other path a content file names: inside the tree.
+        else if (!safe_relative(v.get<std::string>()))
+          problems_.add("catalog.json", "entries." + k,
+                        "refused: '" + v.get<std::string>() + "' is not a path inside the content folder");
+        else entries_[k] = v.get<std::string>();
       }
     }
   }
@@ -152,13 +179,6 @@ void Content::attach(World& w) {
 }
 
 // ---- data assets ------------------------------------------------------------
-
-static bool safe_relative(const std::string& p) {
-  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos) return false;
-  for (auto& part : fs::path(p))
-    if (part == "..") return false;
-  return true;
-}
 
 bool Content::resource_exists(const std::string& path) const {
   std::error_code ec;
@@ -283,15 +303,12 @@ void Content::build_scene(SceneLoadOperation& op) {
   if (op.mode == LoadSceneMode::Single)
     for (Scene* s : world_->scenes())
       if (!s->is_persistent()) world_->unload_scene(*s);
-  const std::string name = doc->value("name", fs::path(op.file).stem().string());
-  const int index = doc->contains("index") && (*doc)["index"].is_number_integer() ? (*doc)["index"].get<int>() : -1;
-  Scene& scene = world_->create_scene(name, index);
   FieldContext ctx;
   ctx.content = this;
   ctx.problems = &problems_;
   ctx.file = op.file;
-  for (auto& [k, v] : doc->items())
-    if (k != "name" && k != "index" && k != "objects") problems_.add(op.file, k, "unknown key '" + k + "'");
+  const SceneHeader header = read_scene_header(*doc, fs::path(op.file).stem().string(), ctx);
+  Scene& scene = world_->create_scene(header.name, header.index);
   if (doc->contains("objects")) build_objects(*world_, &scene, nullptr, (*doc)["objects"], ctx);
   world_->set_active_scene(scene);
   op.scene = &scene;
@@ -404,8 +421,11 @@ Async<std::vector<std::string>> Content::check_for_catalog_updates() {
     ContentProblems quiet;
     quiet.set_quiet(true);
     if (auto doc = read_json_file(root_, "catalog.json", quiet); doc && doc->is_object()) {
-      const int v = doc->contains("version") && (*doc)["version"].is_number_integer() ? (*doc)["version"].get<int>() : 0;
-      if (v > catalogue_version_) names.push_back(doc->value("name", std::string("main")));
+      FieldContext ctx;
+      ctx.problems = &quiet;
+      ctx.file = "catalog.json";
+      const json* name = checked_member(*doc, "name", JsonKind::Text, ctx);
+      if (catalogue_version(*doc, ctx) > catalogue_version_) names.push_back(name ? name->get<std::string>() : "main");
     }
     result.complete(std::move(names));
   });

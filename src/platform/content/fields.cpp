@@ -1,6 +1,7 @@
 #include "platform/content/fields.h"
 
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "platform/content/content.h"
 #include "platform/engine/asset.h"
@@ -17,6 +18,24 @@ void FieldContext::problem(const std::string& message) const {
 
 namespace {
 
+// Type name + '.' + member -> its rule. Filled while types register.
+std::unordered_map<std::string, TextRule>& text_rules() {
+  static std::unordered_map<std::string, TextRule> rules;
+  return rules;
+}
+
+// Reports a text the game would refuse, for the type or one of its bases.
+void check_text_rule(const TypeInfo& type, std::string_view member, const std::string& value, FieldContext& ctx) {
+  const auto& rules = text_rules();
+  if (rules.empty()) return;
+  for (const TypeInfo* t = &type; t; t = t->base) {
+    auto it = rules.find(t->name + "." + std::string(member));
+    if (it == rules.end()) continue;
+    if (std::string why = it->second(value); !why.empty()) ctx.problem(why);
+    return;
+  }
+}
+
 const char* kind_name(const json& v) {
   switch (v.type()) {
     case json::value_t::null: return "null";
@@ -31,9 +50,40 @@ const char* kind_name(const json& v) {
   }
 }
 
+bool is_kind(const json& v, JsonKind k) {
+  switch (k) {
+    case JsonKind::Flag: return v.is_boolean();
+    case JsonKind::Whole: return v.is_number_integer();
+    case JsonKind::Number: return v.is_number();
+    case JsonKind::Text: return v.is_string();
+    case JsonKind::List: return v.is_array();
+    case JsonKind::Object: return v.is_object();
+  }
+  return false;
+}
+
+const char* kind_wanted(JsonKind k) {
+  switch (k) {
+    case JsonKind::Flag: return "a flag (true or false)";
+    case JsonKind::Whole: return "a whole number";
+    case JsonKind::Number: return "a number";
+    case JsonKind::Text: return "a text";
+    case JsonKind::List: return "a list";
+    case JsonKind::Object: return "an object";
+  }
+  return "";
+}
+
 bool expect(bool ok, const json& v, const char* wanted, FieldContext& ctx) {
   if (!ok) ctx.problem(std::string("expected ") + wanted + ", found " + kind_name(v));
   return ok;
+}
+
+bool fits_int32(const json& v, FieldContext& ctx) {
+  const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
+                                           : v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX;
+  if (!fits) ctx.problem("number out of range for a 32-bit integer");
+  return fits;
 }
 
 bool parse_floats(const json& v, float* out, std::size_t min, std::size_t max, FieldContext& ctx, const char* wanted) {
@@ -185,6 +235,7 @@ bool parse_argument(const OperationInfo& op, const json& v, Argument& out, Field
       return true;
     case Argument::Kind::Int:
       if (!expect(v.is_number_integer(), v, "a whole-number argument", ctx)) return false;
+      if (!fits_int32(v, ctx)) return false;
       out = Argument::of(v.get<int>());
       return true;
     case Argument::Kind::Float:
@@ -234,7 +285,14 @@ bool parse_event(Event& e, const json& v, FieldContext& ctx) {
       }
     PersistentCall pc;
     pc.operation = c["call"].get<std::string>();
-    pc.use_event_value = c.value("dynamic", false);
+    if (c.contains("dynamic")) {
+      const json* dynamic = checked_member(c, "dynamic", JsonKind::Flag, ctx);
+      if (!dynamic) {
+        all_ok = false;
+        continue;
+      }
+      pc.use_event_value = dynamic->get<bool>();
+    }
     const TypeInfo* type = nullptr;
     bool ok = true;
     if (c.contains("asset")) {
@@ -251,7 +309,15 @@ bool parse_event(Event& e, const json& v, FieldContext& ctx) {
         continue;
       }
       pc.target = target;
-      pc.component = c.value("component", std::string("GameObject"));
+      pc.component = "GameObject";
+      if (c.contains("component")) {
+        const json* component = checked_member(c, "component", JsonKind::Text, ctx);
+        if (!component) {
+          all_ok = false;
+          continue;
+        }
+        pc.component = component->get<std::string>();
+      }
       if (pc.component == "GameObject") {
         type = &GameObject::static_type();
       } else {
@@ -282,6 +348,8 @@ bool parse_event(Event& e, const json& v, FieldContext& ctx) {
       all_ok = false;
       continue;
     }
+    if (!pc.use_event_value && op->param == Argument::Kind::Text)
+      check_text_rule(*type, pc.operation, c["arg"].get<std::string>(), ctx);
     e.add_persistent_call(std::move(pc));
   }
   ctx.where = base;
@@ -289,6 +357,23 @@ bool parse_event(Event& e, const json& v, FieldContext& ctx) {
 }
 
 }  // namespace
+
+void add_text_rule(std::string type_name, std::string member, TextRule rule) {
+  text_rules()[type_name + "." + member] = rule;
+}
+
+const json* checked_member(const json& object, std::string_view key, JsonKind want, FieldContext& ctx) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  if (it == object.end()) return nullptr;
+  if (is_kind(*it, want)) return &*it;
+  const std::size_t mark = ctx.where.size();
+  if (mark) ctx.where += '.';
+  ctx.where += key;
+  expect(false, *it, kind_wanted(want), ctx);
+  ctx.where.resize(mark);
+  return nullptr;
+}
 
 bool parse_field(const FieldInfo& f, void* addr, const json& v, FieldContext& ctx) {
   bool ok = true;
@@ -298,11 +383,7 @@ bool parse_field(const FieldInfo& f, void* addr, const json& v, FieldContext& ct
       *static_cast<bool*>(addr) = v.get<bool>();
       return true;
     case FieldKind::Int:
-      if (!expect(v.is_number_integer(), v, "a whole number", ctx)) return false;
-      if (v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX) {
-        ctx.problem("number out of range for a 32-bit integer");
-        return false;
-      }
+      if (!expect(v.is_number_integer(), v, "a whole number", ctx) || !fits_int32(v, ctx)) return false;
       *static_cast<int*>(addr) = v.get<int>();
       return true;
     case FieldKind::Float:
@@ -343,6 +424,7 @@ bool parse_field(const FieldInfo& f, void* addr, const json& v, FieldContext& ct
         }
         value = static_cast<int>(it - f.enum_names.begin());
       } else if (v.is_number_integer()) {
+        if (!fits_int32(v, ctx)) return false;
         value = v.get<int>();
       } else {
         return expect(false, v, "a name or a number", ctx);
@@ -405,8 +487,10 @@ void apply_fields(const TypeInfo& type, void* instance, const json& j, FieldCont
     if (mark) ctx.where += '.';
     ctx.where += key;
     if (const FieldInfo* f = type.field(key)) {
-      if (f->assign) f->assign(instance, [&](void* v) { return parse_field(*f, v, value, ctx); });
-      else parse_field(*f, f->address(instance), value, ctx);
+      bool parsed = false;
+      if (f->assign) f->assign(instance, [&](void* v) { return parsed = parse_field(*f, v, value, ctx); });
+      else parsed = parse_field(*f, f->address(instance), value, ctx);
+      if (parsed && f->kind == FieldKind::Text) check_text_rule(type, key, value.get<std::string>(), ctx);
     } else {
       ctx.problem(type.name + " has no field '" + key + "'");
     }

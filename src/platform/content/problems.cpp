@@ -4,6 +4,8 @@
 
 namespace lantern {
 
+std::string ContentProblem::line() const { return log::escape_control(file + ":" + where + ": " + message); }
+
 void ContentProblems::add(std::string file, std::string where, std::string message) {
   ContentProblem p{std::move(file), std::move(where), std::move(message)};
   if (!quiet_) log::write(LogType::Error, p.line());

@@ -10,7 +10,8 @@ struct ContentProblem {
   std::string file;    // relative to the content root
   std::string where;   // object path and field ("Door/InteractableObject._Point")
   std::string message;
-  std::string line() const { return file + ":" + where + ": " + message; }
+  // One line, whatever the content it quotes holds.
+  std::string line() const;
 };
 
 class ContentProblems {

@@ -136,6 +136,27 @@ struct Builder {
 
 }  // namespace
 
+SceneHeader read_scene_header(const json& doc, const std::string& fallback_name, FieldContext& ctx) {
+  SceneHeader h{fallback_name, -1};
+  const std::string base = ctx.where;
+  auto problem_at = [&](const std::string& key, const std::string& message) {
+    ctx.where = base.empty() ? key : base + "." + key;
+    ctx.problem(message);
+    ctx.where = base;
+  };
+  for (auto& [k, v] : doc.items())
+    if (k != "name" && k != "index" && k != "objects") problem_at(k, "unknown key '" + k + "'");
+  if (const json* name = checked_member(doc, "name", JsonKind::Text, ctx)) h.name = name->get<std::string>();
+  if (const json* index = checked_member(doc, "index", JsonKind::Whole, ctx)) {
+    if (index->is_number_unsigned() ? index->get<std::uint64_t>() <= INT32_MAX
+                                    : index->get<std::int64_t>() >= -1 && index->get<std::int64_t>() <= INT32_MAX)
+      h.index = index->get<int>();
+    else
+      problem_at("index", "a scene index is -1 or above and fits 32 bits");
+  }
+  return h;
+}
+
 BuildResult build_objects(World& w, Scene* scene, GameObject* parent, const json& objects, FieldContext& ctx) {
   Builder b{w, ctx, {}, {}};
   const std::string base = ctx.where;

@@ -19,6 +19,14 @@ struct BuildResult {
   std::vector<GameObject*> roots;
 };
 
+// A scene file's own keys: reports unknown ones and a name or index of the
+// wrong kind; the name falls back to `fallback_name`, the index to -1.
+struct SceneHeader {
+  std::string name;
+  int index = -1;
+};
+SceneHeader read_scene_header(const nlohmann::ordered_json& doc, const std::string& fallback_name, FieldContext& ctx);
+
 // `parent` null: objects become roots of `scene`.
 BuildResult build_objects(World& w, Scene* scene, GameObject* parent, const nlohmann::ordered_json& objects, FieldContext& ctx);
 

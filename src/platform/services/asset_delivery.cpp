@@ -53,13 +53,14 @@ std::optional<AssetDeliveryError> error_named(const std::string& name) {
   return std::nullopt;
 }
 
+}  // namespace
+
 // Pack names come from content and become one folder name: nothing that
 // could lead outside the packs folder.
-bool plain_pack_name(const std::string& n) {
+bool AssetDelivery::plain_pack_name(const std::string& n) {
   return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\:") == std::string::npos &&
          n.find('\0') == std::string::npos;
 }
-}  // namespace
 
 void AssetBundle::Unload(bool) { unloaded_ = true; }
 

@@ -90,6 +90,8 @@ class AssetDelivery : public WorldSystem {
   explicit AssetDelivery(World& w) : world_(&w) {}
   // The service of a world, made on first use.
   static AssetDelivery& of(World& w) { return w.ensure_system<AssetDelivery>(); }
+  // A name that is one folder inside the packs folder; others are refused.
+  static bool plain_pack_name(const std::string& name);
 
   std::shared_ptr<AssetPackRequest> RetrieveAssetBundlePackAsync(const std::string& assetBundleName);
   // Asks the player whether packs may download over the mobile network; the

@@ -17,6 +17,10 @@ std::optional<nlohmann::json> read_document(const std::filesystem::path& file, s
   if (!std::filesystem::exists(file, ec)) return nlohmann::json::object();
   auto text = files::read_all(file, error);
   if (!text) return std::nullopt;
+  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
+    if (error) *error = file.string() + ": " + deep;
+    return std::nullopt;
+  }
   auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     if (error) *error = file.string() + " is not a cloud save document";

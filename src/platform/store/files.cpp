@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lantern::files {
@@ -53,23 +54,54 @@ bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std
   return true;
 }
 
-std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error, std::size_t limit) {
+  auto refuse = [&](std::string why, std::FILE* f) -> std::optional<std::string> {
+    if (f) std::fclose(f);
+    if (error) *error = std::move(why);
     return std::nullopt;
-  }
+  };
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return refuse("cannot open " + path.string() + ": " + std::strerror(errno), nullptr);
+  // Asked of the open file, so what is checked is what is read.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return refuse(path.string() + " is not a regular file", f);
+  if (static_cast<std::size_t>(st.st_size) > limit)
+    return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", f);
   std::string out;
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) {
-    if (error) *error = "cannot read " + path.string();
-    return std::nullopt;
+  // The size may grow while it is read; the limit holds regardless.
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    if (out.size() + n > limit) return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", f);
+    out.append(buf, n);
   }
+  if (std::ferror(f) != 0) return refuse("cannot read " + path.string(), f);
+  std::fclose(f);
   return out;
+}
+
+std::string json_nesting_problem(std::string_view text) {
+  int depth = 0;
+  int line = 1;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth)
+        return "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (line " + std::to_string(line) + ")";
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return {};
 }
 
 bool is_safe_file_name(std::string_view name) {

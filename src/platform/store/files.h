@@ -14,7 +14,17 @@ std::filesystem::path default_data_folder();
 // Writes through a temporary file that is flushed to disk and then renamed
 // over the target, so a crash leaves either the old file or the new one.
 bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
-std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error = nullptr);
+// Reads a regular file of at most `limit` bytes; a device, a folder or a
+// larger file is refused rather than read without end.
+constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
+std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error = nullptr,
+                                    std::size_t limit = kMaxReadBytes);
+
+// Building, copying and walking a JSON document recurses once per level, so
+// every JSON text is checked against this depth before it is parsed.
+constexpr int kMaxJsonDepth = 256;
+// Empty when `text` nests no deeper than kMaxJsonDepth, else why not.
+std::string json_nesting_problem(std::string_view text);
 
 // A plain file name (no folder part, no "..", nothing the file system
 // refuses), safe to join to the data folder.

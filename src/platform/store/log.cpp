@@ -1,5 +1,6 @@
 #include "platform/store/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -42,8 +43,33 @@ std::string format_args(std::string_view pattern, fmt::format_args args) {
   }
 }
 
+std::string escape_control(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    }
+  }
+  return out;
+}
+
 void write(LogType type, std::string text, std::string stack) {
   State& s = state();
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    text = escape_control(text);
   if (s.console) {
     std::FILE* out = type == LogType::Info ? stdout : stderr;
     if (type == LogType::Info) std::fprintf(out, "%s\n", text.c_str());

@@ -19,7 +19,10 @@ namespace log {
 
 using Listener = std::function<void(const std::string& text, const std::string& stack, LogType type)>;
 
+// A log line is one line whatever it quotes: control characters in the text
+// are written as escapes ("\\n", "\\x1b"), so quoted content cannot forge lines.
 void write(LogType type, std::string text, std::string stack = {});
+std::string escape_control(std::string_view text);
 int add_listener(Listener l);
 void remove_listener(int id);
 

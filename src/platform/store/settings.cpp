@@ -16,11 +16,12 @@ void Settings::load() {
   std::string why;
   auto text = files::read_all(file_, &why);
   nlohmann::json doc;
-  if (text) doc = nlohmann::json::parse(*text, nullptr, false);
-  if (!text || doc.is_discarded() || !doc.is_object()) {
+  const std::string deep = text ? files::json_nesting_problem(*text) : std::string();
+  if (text && deep.empty()) doc = nlohmann::json::parse(*text, nullptr, false);
+  if (!text || !deep.empty() || doc.is_discarded() || !doc.is_object()) {
     // Keep the damaged file as it is until the next save replaces it.
     log::warning("Settings: {0} is unreadable ({1}); starting with empty settings", file_.string(),
-                 text ? std::string("not a settings document") : why);
+                 !text ? why : !deep.empty() ? deep : std::string("not a settings document"));
     return;
   }
   for (auto& [k, v] : doc.items()) {

@@ -16,6 +16,21 @@ bool number(const std::string& s, double& out) {
   return end && *end == '\0' && std::isfinite(out);
 }
 
+// The names the keyboard reports; a script naming any other key is a typo.
+bool known_key(const std::string& k) {
+  static const char* const named[] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Escape", "Space", "Return"};
+  for (const char* n : named)
+    if (k == n) return true;
+  return k.size() == 1 && ((k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9'));
+}
+
+// Bounds that keep every conversion to int or float defined: far beyond any
+// real script, far below where the casts and frame arithmetic overflow.
+constexpr double kMaxFrames = 1e7;
+constexpr double kMaxSeconds = 1e5;
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxFinger = 64;
+
 std::optional<TouchPhase> phase_of(const std::string& s) {
   if (s == "began") return TouchPhase::Began;
   if (s == "moved") return TouchPhase::Moved;
@@ -49,16 +64,18 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     auto nums = [&](std::size_t from, std::size_t n, double* out) {
       if (w.size() < from + n) return false;
       for (std::size_t i = 0; i < n; ++i)
-        if (!number(w[from + i], out[i])) return false;
+        if (!number(w[from + i], out[i]) || std::fabs(out[i]) > kMaxCoordinate) return false;
       return true;
     };
     double v[4] = {0, 0, 0, 0};
     if (op == "wait") {
-      if (w.size() != 2 || !nums(1, 1, v) || v[0] < 0) return fail("wait takes seconds: wait 1.5");
+      if (w.size() != 2 || !number(w[1], v[0]) || v[0] < 0 || v[0] > kMaxSeconds)
+        return fail("wait takes seconds: wait 1.5");
       c.op = ScriptCommand::Op::Wait;
       c.seconds = v[0];
     } else if (op == "frames") {
-      if (w.size() != 2 || !nums(1, 1, v) || v[0] < 1 || v[0] != std::floor(v[0])) return fail("frames takes a count: frames 10");
+      if (w.size() != 2 || !number(w[1], v[0]) || v[0] < 1 || v[0] > kMaxFrames || v[0] != std::floor(v[0]))
+        return fail("frames takes a count: frames 10");
       c.op = ScriptCommand::Op::Frames;
       c.count = static_cast<int>(v[0]);
     } else if (op == "move" || op == "press" || op == "release") {
@@ -89,12 +106,13 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       c.seconds = 0.5;
       if (w.size() == 6) {
         double d = 0;
-        if (!number(w[5], d) || d <= 0) return fail("drag seconds must be above 0");
+        if (!number(w[5], d) || d <= 0 || d > kMaxSeconds) return fail("drag seconds must be above 0 and up to 100000");
         c.seconds = d;
       }
     } else if (op == "touch") {
       double f = 0;
-      if (w.size() != 5 || !number(w[1], f) || f < 0 || f != std::floor(f) || !phase_of(w[2]) || !nums(3, 2, v))
+      if (w.size() != 5 || !number(w[1], f) || f < 0 || f > kMaxFinger || f != std::floor(f) || !phase_of(w[2]) ||
+          !nums(3, 2, v))
         return fail("touch takes a finger, a phase and a point: touch 0 began X Y");
       c.op = ScriptCommand::Op::Touch;
       c.count = static_cast<int>(f);
@@ -102,6 +120,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       c.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
     } else if (op == "key" || op == "keydown" || op == "keyup") {
       if (w.size() != 2) return fail(op + " takes a key name: " + op + " Escape");
+      if (!known_key(w[1])) return fail("unknown key '" + w[1] + "' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, A..Z, 0..9)");
       c.op = op == "key" ? ScriptCommand::Op::Key : op == "keydown" ? ScriptCommand::Op::KeyDown : ScriptCommand::Op::KeyUp;
       c.text = w[1];
     } else if (op == "log") {
