@@ -464,7 +464,8 @@ class Parser {
 // Turns the parsed graph into records, checking every value's kind.
 class Builder {
  public:
-  Builder(const Parser& p, std::size_t input_size) : p_(p), budget_(16 * input_size + (std::size_t{1} << 20)) {}
+  Builder(const Parser& p, std::size_t input_size)
+      : p_(p), budget_(16 * input_size + (std::size_t{1} << 20)), copies_budget_(64 * input_size + (std::size_t{1} << 20)) {}
 
   std::shared_ptr<Save> root(const Node& n) {
     switch (p_.meta(n).role) {
@@ -518,10 +519,19 @@ class Builder {
     return n;
   }
 
+  // The writer shares repeated texts, so a text is paid for once against the
+  // stream's budget; each further copy pays a reference there and its bytes
+  // against a wider one, which a text referenced thousands of times still meets.
   SaveText text(const Value& v, const char* what) {
     if (v.kind == Value::Null) return std::nullopt;
     const Node& n = target(v, Node::String, what);
-    charge(n.text.size() + 32);
+    if (texts_seen_.insert(v.i).second) {
+      charge(n.text.size() + 32);
+    } else {
+      charge(32);
+      if (n.text.size() > copies_budget_) refuse("the stream expands far beyond its size");
+      copies_budget_ -= n.text.size();
+    }
     return std::string(n.text);
   }
 
@@ -619,6 +629,8 @@ class Builder {
 
   const Parser& p_;
   std::size_t budget_;
+  std::size_t copies_budget_;
+  std::unordered_set<std::int64_t> texts_seen_;
   std::unordered_map<std::int32_t, std::shared_ptr<Save>> records_;
 };
 

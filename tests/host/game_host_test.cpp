@@ -141,6 +141,28 @@ TEST_F(Host, PlaysAScriptedWalkThroughToItsEndAndSummarisesIt) {
   const RunSummary s = host.summary();
   EXPECT_EQ(s.scene, "Walk");
   EXPECT_EQ(s.autosave, data / "AutoSave.save");
+  EXPECT_TRUE(s.autosave_written);
+  EXPECT_EQ(s.autosave_error, "");
+}
+
+TEST_F(Host, ARunWhoseEveryAutosaveFailedSaysWhy) {
+  // A folder where the autosave goes: every write of it fails, and the
+  // autosave left from an earlier run must not count as written.
+  const fs::path data = content.root / "data";
+  fs::create_directories(data / "AutoSave.save");
+  GameConfig config;
+  config.content = LANTERN_SOURCE_DIR "/content/demo";
+  config.first_scene = "Walk";
+  config.data_folder = data;
+  std::string why;
+  config.script = InputScript::parse(*files::read_all(LANTERN_SOURCE_DIR "/content/demo/walk.script"), &why);
+  GameHost host(std::move(config));
+  ASSERT_TRUE(host.start(&why)) << why;
+  host.run();
+  host.stop();
+  const RunSummary s = host.summary();
+  EXPECT_FALSE(s.autosave_written);
+  EXPECT_EQ(s.autosave_error, "cannot replace " + (data / "AutoSave.save").string() + ": Is a directory");
 }
 
 TEST_F(Host, TwoGamesRunSideBySideAndNeitherSeesTheOther) {

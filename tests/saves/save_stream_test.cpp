@@ -136,6 +136,19 @@ TEST(SaveStream, SharedSceneIsWrittenOnceAndStaysShared) {
   EXPECT_EQ((*back->ScenesProgress)[0], (*back->ScenesProgress)[1]);
 }
 
+TEST(SaveStream, RepeatedLongTextsTheWriterSharesReadBack) {
+  // Written once and referenced 40 times: 4 MB read back from a 100 KB stream.
+  GameProgressData g;
+  const std::string item(100000, 'k');
+  g.PlayerProgress->Inventory = std::vector<SaveText>(40, item);
+  const auto bytes = save_stream::write(g, kLib);
+  EXPECT_LT(bytes.size(), 2 * item.size()) << "the writer shares the text";
+  auto back = read_progress(bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->PlayerProgress->Inventory->size(), 40u);
+  EXPECT_EQ((*back->PlayerProgress->Inventory)[39], item);
+}
+
 TEST(SaveStream, RootOfAnotherRecordClassIsReturnedForTheCallerToJudge) {
   PlayerSaveData p("Start");
   auto r = save_stream::read(save_stream::write(p, kLib));
