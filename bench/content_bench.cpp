@@ -1,5 +1,6 @@
 // Loading a scene file of 5,000 objects with 3 components each; reports the
-// heap bytes held per loaded object.
+// heap bytes held per loaded object. Then one object carrying 10,002
+// colliders, loaded and stepped: the time grows with the count, not its square.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -77,6 +78,32 @@ void BM_LoadScene(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+void BM_OneObjectManyColliders(benchmark::State& state) {
+  log::set_console(false);
+  const auto dir = std::filesystem::temp_directory_path() / "lantern-content-bench-colliders";
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "catalog.json") << R"({"name": "bench", "firstScene": "One", "entries": {"One": "scenes/One.json"}})";
+  {
+    std::ofstream out(dir / "scenes" / "One.json");
+    out << R"({"objects": [{"id": "crowded", "components": [)";
+    for (long long i = 0; i < state.range(0); ++i) out << (i ? "," : "") << R"({"type": "BoxCollider2D", "size": [1, 1]})";
+    out << "]}]}";
+  }
+  World world;
+  auto content = Content::open(dir, nullptr);
+  content->attach(world);
+  for (auto _ : state) {
+    Scene* s = content->load_scene("One");
+    for (int i = 0; i < 3; ++i) world.step();
+    state.PauseTiming();
+    world.unload_scene(*s);
+    world.step();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OneObjectManyColliders)->Arg(2500)->Arg(10002)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,23 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each on its seed corpus for a while:
+# UndefinedBehaviorSanitizer with float-cast-overflow) in build/clang and runs
+# each on its seed corpus for a while:
 #   fuzz.sh [SECONDS]   (default 20 per target)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
-cxx="$(command -v clang++ || true)"
-if [ -z "$cxx" ]; then
-  echo "fuzz.sh: clang++ is not installed (scripts/deps.sh installs clang)" >&2
-  exit 1
-fi
-out="$root/build/fuzz"
-mkdir -p "$out"
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src")
+"$root/scripts/build_clang.sh" save_fuzz content_fuzz
+out="$root/build/clang/fuzz"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# target name, then the sources it needs besides fuzz/<name>.cpp
-build_and_run() {
-  local name="$1"; shift
-  "$cxx" "${flags[@]}" "$root/fuzz/$name.cpp" "$@" -o "$out/$name"
+# target name; its seeds are fuzz/corpus/<name without _fuzz>
+run() {
+  local name="$1"
   local work="$out/corpus-$name"
   mkdir -p "$work"
   echo "== fuzzing $name for ${seconds}s"
@@ -30,4 +25,5 @@ build_and_run() {
   grep -E 'stat::number_of_executed_units|Done' "$out/$name.log" | tail -2
 }
 
-build_and_run save_fuzz "$root/src/saves/save_stream.cpp" "$root/src/saves/save_data.cpp"
+run save_fuzz
+run content_fuzz

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the whole suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks its includes against the library graph,
-# runs every benchmark briefly, then the tests.
+# runs every benchmark briefly, fuzzes each target briefly, runs the content
+# tests in the clang build, then the tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -18,6 +19,9 @@ for b in "$root"/build/release/bench/*_bench; do
 done
 echo "== fuzzing (short runs under AddressSanitizer and UndefinedBehaviorSanitizer)"
 "$root/scripts/fuzz.sh" 20
+echo "== content and script tests in the clang build (float-to-integer overflow is checked there)"
+"$root/scripts/build_clang.sh" content_tests
+"$root/build/clang/tests/content/content_tests" --gtest_brief=1
 echo "== tests"
 cd "$root/build/debug"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"

@@ -479,7 +479,9 @@ void apply_fields(const TypeInfo& type, void* instance, const json& j, FieldCont
                   std::initializer_list<const char*> skip) {
   // The path grows and shrinks in place: no string is built per field.
   const std::size_t mark = ctx.where.size();
-  for (auto& [key, value] : j.items()) {
+  for (auto& item : j.items()) {
+    const std::string& key = item.key();
+    const json& value = item.value();
     bool skipped = false;
     for (const char* s : skip)
       if (key == s) skipped = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/physics/collider2d.h"
 #include "platform/physics/distance_joint2d.h"
@@ -157,9 +158,15 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   }
 
   // The registered Rigidbody2D nearest above (or on) the collider's object.
-  std::int32_t body_for(const Collider2D& c) const {
-    for (const GameObject* o = c.game_object(); o; o = o->parent())
-      if (const Rigidbody2D* rb = o->get_component<Rigidbody2D>(); rb && rb->physics_id_ >= 0) return rb->physics_id_;
+  // Within one sync the answer per object is kept: an object carrying
+  // thousands of colliders is searched once, not once per collider.
+  std::int32_t body_for(const Collider2D& c) {
+    for (const GameObject* o = c.game_object(); o; o = o->parent()) {
+      auto [it, fresh] = body_of_object.try_emplace(o, -1);
+      if (fresh)
+        if (const Rigidbody2D* rb = o->get_component<Rigidbody2D>(); rb && rb->physics_id_ >= 0) it->second = rb->physics_id_;
+      if (it->second >= 0) return it->second;
+    }
     return -1;
   }
 
@@ -295,6 +302,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   // ---- syncing ------------------------------------------------------------
 
   void sync() {
+    body_of_object.clear();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
       BodyEntry& e = bodies[i];
       if (!e.rb) continue;
@@ -499,6 +507,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   std::vector<BodyEntry> bodies;
   std::vector<std::int32_t> free_bodies;
   std::uint64_t body_generation = 1;  // bumped whenever a body joins or leaves
+  std::unordered_map<const GameObject*, std::int32_t> body_of_object;  // body_for's answers this sync
   std::vector<JointEntry> joints;
   std::vector<std::int32_t> free_joints;
   std::map<Key, Contact> contacts;
