@@ -118,15 +118,21 @@ TEST_F(Host, SaysWhatKeepsTheGameFromStarting) {
   }
 }
 
-TEST_F(Host, PlaysAScriptedWalkThroughToItsEndAndSummarisesIt) {
-  const fs::path data = content.root / "data";
+// The demo's walk, scripted, with its data in `data`.
+GameConfig demo_walk(const fs::path& data) {
   GameConfig config;
   config.content = LANTERN_SOURCE_DIR "/content/demo";
   config.first_scene = "Walk";
   config.data_folder = data;
+  config.script = InputScript::parse(*files::read_all(LANTERN_SOURCE_DIR "/content/demo/walk.script"), nullptr);
+  return config;
+}
+
+TEST_F(Host, PlaysAScriptedWalkThroughToItsEndAndSummarisesIt) {
+  const fs::path data = content.root / "data";
+  GameConfig config = demo_walk(data);
+  ASSERT_TRUE(config.script);
   std::string why;
-  config.script = InputScript::parse(*files::read_all(LANTERN_SOURCE_DIR "/content/demo/walk.script"), &why);
-  ASSERT_TRUE(config.script) << why;
   GameHost host(std::move(config));
   ASSERT_TRUE(host.start(&why)) << why;
   EXPECT_FALSE(host.windowed());
@@ -150,13 +156,8 @@ TEST_F(Host, ARunWhoseEveryAutosaveFailedSaysWhy) {
   // autosave left from an earlier run must not count as written.
   const fs::path data = content.root / "data";
   fs::create_directories(data / "AutoSave.save");
-  GameConfig config;
-  config.content = LANTERN_SOURCE_DIR "/content/demo";
-  config.first_scene = "Walk";
-  config.data_folder = data;
   std::string why;
-  config.script = InputScript::parse(*files::read_all(LANTERN_SOURCE_DIR "/content/demo/walk.script"), &why);
-  GameHost host(std::move(config));
+  GameHost host(demo_walk(data));
   ASSERT_TRUE(host.start(&why)) << why;
   host.run();
   host.stop();
