@@ -1,6 +1,7 @@
 // Loading a scene file of 5,000 objects with 3 components each; reports the
-// heap bytes held per loaded object. Then one object carrying 10,002
-// colliders, loaded and stepped: the time grows with the count, not its square.
+// heap bytes held per loaded object. Then one object carrying 2,500 and
+// 10,002 colliders, loaded and stepped: the time grows with the count, not
+// its square.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -87,7 +88,10 @@ void BM_OneObjectManyColliders(benchmark::State& state) {
   {
     std::ofstream out(dir / "scenes" / "One.json");
     out << R"({"objects": [{"id": "crowded", "components": [)";
-    for (long long i = 0; i < state.range(0); ++i) out << (i ? "," : "") << R"({"type": "BoxCollider2D", "size": [1, 1]})";
+    // Side by side, not overlapping: the physics engine pairs overlapping
+    // shapes with each other, which is quadratic by nature.
+    for (long long i = 0; i < state.range(0); ++i)
+      out << (i ? "," : "") << R"({"type": "BoxCollider2D", "size": [1, 1], "offset": [)" << 2 * i << ", 0]}";
     out << "]}]}";
   }
   World world;
