@@ -70,7 +70,7 @@ TEST(AnimContent, ScenePlaysItsTimelineOnLoadedAssets) {
 
   World w;
   std::string why;
-  auto content = Content::open(dir.root, &why);
+  auto content = Content::open(dir.path(), &why);
   ASSERT_TRUE(content) << why;
   content->attach(w);
   ASSERT_NE(content->load_scene("Main"), nullptr);

@@ -111,7 +111,7 @@ TEST(Content, LoadsScenesAssetsTemplatesAndEvents) {
 
   World w;
   std::string why;
-  auto content = Content::open(dir.root, &why);
+  auto content = Content::open(dir.path(), &why);
   ASSERT_TRUE(content) << why;
   content->attach(w);
   Scene* s = content->load_scene(content->first_scene());
@@ -162,7 +162,7 @@ TEST(Content, AsyncLoadsCompleteInALaterFrame) {
   dir.write("scenes/Other.json", R"({"objects": [{"name": "Two"}]})");
   dir.write("Resources/Samples/First.json", R"({"type": "Sample", "count": 3})");
   World w;
-  auto content = Content::open(dir.root, nullptr);
+  auto content = Content::open(dir.path(), nullptr);
   content->attach(w);
   content->load_scene("Main");
   auto asset = content->load_asset_async("Samples/First");
@@ -194,7 +194,7 @@ TEST(Content, CatalogueUpdatesAreNoticedAndApplied) {
   Quiet q;
   ContentDir dir;
   World w;
-  auto content = Content::open(dir.root, nullptr);
+  auto content = Content::open(dir.path(), nullptr);
   content->attach(w);
   auto none = content->check_for_catalog_updates();
   w.step();
@@ -240,7 +240,7 @@ TEST(Content, BadContentIsReportedAndSkipped) {
       if (type == LogType::Error) logged.push_back(t);
     });
     World w;
-    auto content = Content::open(dir.root, nullptr);
+    auto content = Content::open(dir.path(), nullptr);
     content->attach(w);
     content->load_scene("Main");
     log::remove_listener(id);
@@ -250,7 +250,7 @@ TEST(Content, BadContentIsReportedAndSkipped) {
     EXPECT_NE(w.find("Lamp"), nullptr) << "the rest of the scene loads";
     EXPECT_NE(w.find("Door"), nullptr);
 
-    auto checked = check_content(dir.root);
+    auto checked = check_content(dir.path());
     ASSERT_EQ(checked.problems.size(), 1u) << c.component;
     EXPECT_EQ(checked.problems[0].line(), expected);
   }
@@ -264,7 +264,7 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
   dir.write("Resources/Samples/Bad.json", R"({"type": "Nope"})");
   dir.write("Resources/Samples/Fine.json", R"({"type": "Sample", "count": 1})");
   dir.write("templates/T.json", R"({"object": {"name": "T", "components": [{"type": "Widget", "flag": "yes"}]}})");
-  auto r = check_content(dir.root);
+  auto r = check_content(dir.path());
   std::vector<std::string> lines;
   for (auto& p : r.problems) lines.push_back(p.line());
   ASSERT_EQ(lines.size(), 4u);
@@ -274,7 +274,7 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
   EXPECT_EQ(lines[3], "Resources/Samples/Bad.json:type: unknown data asset type 'Nope'");
   EXPECT_EQ(r.files, 6);
 
-  auto missing = check_content(dir.root / "nowhere");
+  auto missing = check_content(dir.path() / "nowhere");
   EXPECT_FALSE(missing.opened);
 }
 
@@ -284,7 +284,7 @@ TEST(Content, CheckRunsTheAssetsOwnConsistencyChecks) {
   dir.write("scenes/Main.json", R"({"objects": []})");
   dir.write("Resources/AnimControllers/Hero.json",
             R"({"type": "AnimationSet", "states": [{"name": "Idle", "transitions": [{"to": "Run", "hasExitTime": true}]}]})");
-  auto r = check_content(dir.root);
+  auto r = check_content(dir.path());
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].line(),
             "Resources/AnimControllers/Hero.json:states[0].transitions[0]: transition from 'Idle' to missing state 'Run'");

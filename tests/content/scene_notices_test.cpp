@@ -17,7 +17,7 @@ TEST(SceneNotices, AnAsyncSwitchReportsTheOldSceneGoneBeforeTheNewOneLoaded) {
   std::vector<std::string> heard;
   {
     World w;
-    auto content = Content::open(dir.root, nullptr);
+    auto content = Content::open(dir.path(), nullptr);
     ASSERT_TRUE(content);
     content->attach(w);
     w.add_scene_loaded_listener([&](Scene& s) {

@@ -34,7 +34,7 @@ class BlackScreenTest : public ::testing::Test {
     ASSERT_FALSE(set.empty());
     dir.write("Resources/AnimControllers/BlackScreen.json", set);
     std::string why;
-    content = Content::open(dir.root, &why);
+    content = Content::open(dir.path(), &why);
     ASSERT_TRUE(content) << why;
     content->attach(world);
     GameObject* game = world.create_object("Game");

@@ -38,7 +38,7 @@ TEST(GraphContent, LoadsAndWalksAsWritten) {
           {"type": "MapPoint", "_ConnectedPoints": [{"ref": "c"}]}]}]}]}]})");
   World world;
   std::string why;
-  auto content = Content::open(dir.root, &why);
+  auto content = Content::open(dir.path(), &why);
   ASSERT_TRUE(content) << why;
   content->attach(world);
   ASSERT_TRUE(content->load_scene("Main"));

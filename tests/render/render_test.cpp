@@ -35,11 +35,11 @@ void write_png_header(const std::filesystem::path& p, std::uint32_t w, std::uint
 
 TEST(SpriteTest, SizeComesFromThePictureOrTheRect) {
   ContentDir dir;
-  write_png_header(dir.root / "pictures" / "arm.png", 40, 250);
+  write_png_header(dir.path() / "pictures" / "arm.png", 40, 250);
   dir.write("pictures/fake.png", "not a picture at all, really");
   dir.write("Resources/Sprites/Arm.json", R"({"type": "Sprite", "picture": "pictures/arm.png", "pixelsPerUnit": 50})");
   World w;
-  auto content = Content::open(dir.root, nullptr);
+  auto content = Content::open(dir.path(), nullptr);
   ASSERT_TRUE(content);
   content->attach(w);
 

@@ -38,7 +38,7 @@ struct AdHook : KeyWallet {
 class ScenesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.set_data_folder(dir.root / "data");
+    world.set_data_folder(dir.path() / "data");
     log::set_console(false);
     log_id_ = log::add_listener([this](const std::string& line, const std::string&, LogType type) {
       logs.push_back(std::string(to_string(type)) + ": " + line);
@@ -49,7 +49,7 @@ class ScenesFixture : public ::testing::Test {
       dir.write(std::string("scenes/") + s + ".json",
                 std::string(R"({"name": ")") + s + R"(", "objects": [{"name": ")" + s + R"(Marker"}]})");
     dir.write("AssetPacks/P3/P3.json", R"({"name": "P3", "objects": [{"name": "P3Marker"}]})");
-    std::filesystem::create_directories(dir.root / "AssetPacks/Empty");
+    std::filesystem::create_directories(dir.path() / "AssetPacks/Empty");
     dir.write("AssetPacks/Empty/readme.txt", "no scenes here");
     for (const char* e : {"Wait", "Loading", "NewLevel", "AutoStart"})
       dir.write(std::string("Resources/Events/") + e + ".json", R"({"type": "GameEvent"})");
@@ -65,7 +65,7 @@ class ScenesFixture : public ::testing::Test {
       {"asset": "Scenes/M5"}, {"asset": "Scenes/N6"}]})");
 
     std::string why;
-    content = Content::open(dir.root, &why);
+    content = Content::open(dir.path(), &why);
     ASSERT_TRUE(content) << why;
     content->attach(world);
     ASSERT_TRUE(content->load_scene("Menu"));

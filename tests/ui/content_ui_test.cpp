@@ -57,7 +57,7 @@ TEST(ContentUi, ScenesDeclareCamerasCollidersBodiesAndUi) {
   dir.write("scenes/Main.json", kScene);
   World w;
   std::string why;
-  auto content = Content::open(dir.root, &why);
+  auto content = Content::open(dir.path(), &why);
   ASSERT_TRUE(content) << why;
   content->attach(w);
   ASSERT_NE(content->load_scene("Main"), nullptr);
