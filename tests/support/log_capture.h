@@ -2,6 +2,7 @@
 // Takes the log off the console and keeps its lines while alive; the console
 // comes back as it was and the listener goes when it does.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,15 @@ class LogCapture {
   struct Line {
     LogType type;
     std::string text;
+    bool operator==(const Line&) const = default;
   };
 
-  LogCapture() : console_(log::console()) {
+  // `also` hears each line as it comes, for a test that reacts in order with other events.
+  explicit LogCapture(std::function<void(const Line&)> also = {}) : console_(log::console()) {
     log::set_console(false);
-    id_ = log::add_listener([this](const std::string& text, const std::string&, LogType type) {
+    id_ = log::add_listener([this, also = std::move(also)](const std::string& text, const std::string&, LogType type) {
       lines_.push_back({type, text});
+      if (also) also(lines_.back());
       texts_.push_back(text);
       of_type_[static_cast<std::size_t>(type)].push_back(text);
     });
