@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../content/content_fixture.h"
-#include "log_capture.h"
+#include "../support/log_capture.h"
 #include "platform/anim/state_machine.h"
 #include "platform/anim/timeline.h"
 #include "platform/audio/sound_source.h"
@@ -11,6 +11,7 @@
 #include "platform/render/renderers.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 

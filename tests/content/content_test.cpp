@@ -1,6 +1,7 @@
 // Content files: scenes, assets, templates, references, events, bad content.
 #include <gtest/gtest.h>
 
+#include "../support/log_capture.h"
 #include "content_fixture.h"
 #include "platform/content/check.h"
 #include "platform/content/content.h"
@@ -77,10 +78,7 @@ LANTERN_REGISTER(Widget) {
   t.op("Count", &Widget::Count);
 }
 
-struct Quiet {
-  Quiet() { log::set_console(false); }
-  ~Quiet() { log::set_console(true); }
-};
+using Quiet = lantern::testing::LogCapture;
 
 const char* kGoodScene = R"({
   "objects": [
@@ -235,15 +233,16 @@ TEST(Content, BadContentIsReportedAndSkipped) {
     ContentDir dir;
     dir.write("scenes/Main.json", std::string(R"({"objects": [{"id": "door", "name": "Door", "components": [)") + c.component +
                                       R"(]}, {"id": "lamp", "name": "Lamp", "components": [{"type": "Widget"}]}]})");
-    std::vector<std::string> logged;
-    const int id = log::add_listener([&](const std::string& t, const std::string&, LogType type) {
-      if (type == LogType::Error) logged.push_back(t);
-    });
     World w;
-    auto content = Content::open(dir.path(), nullptr);
-    content->attach(w);
-    content->load_scene("Main");
-    log::remove_listener(id);
+    std::unique_ptr<Content> content;
+    std::vector<std::string> logged;
+    {
+      const lantern::testing::LogCapture heard;
+      content = Content::open(dir.path(), nullptr);
+      content->attach(w);
+      content->load_scene("Main");
+      logged = heard.of(LogType::Error);
+    }
     const std::string expected = std::string("scenes/Main.json:") + c.where + ": " + c.message;
     ASSERT_EQ(logged.size(), 1u) << c.component;
     EXPECT_EQ(logged[0], expected);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../content/content_fixture.h"
+#include "../support/log_capture.h"
 #include "core/event_channels.h"
 #include "core/event_components.h"
 #include "core/game_progress_manager.h"
@@ -53,11 +54,9 @@ constexpr const char* kScene = R"({"name": "Main", "index": 0, "objects": [
 class Host : public ::testing::Test {
  protected:
   void SetUp() override {
-    log::set_console(false);
     content.write("Resources/Events/Ping.json", R"({"type": "GameEvent"})");
     content.write("scenes/Main.json", kScene);
   }
-  void TearDown() override { log::set_console(true); }
 
   // A game on the test's content with its own data folder and frame length.
   std::unique_ptr<GameHost> game(const fs::path& data, double frame, std::optional<std::uint64_t> seed = {}) {
@@ -82,6 +81,7 @@ class Host : public ::testing::Test {
     return fired;
   }
 
+  const lantern::testing::LogCapture quiet;
   ContentDir content;
 };
 

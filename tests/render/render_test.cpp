@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../anim/log_capture.h"
+#include "../support/log_capture.h"
 #include "../content/content_fixture.h"
 #include "platform/content/content.h"
 #include "platform/engine/screen.h"
@@ -15,6 +15,7 @@
 #include "platform/render/renderers.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 // The first bytes of a PNG file: signature and header chunk.
@@ -98,7 +99,7 @@ TEST(RenderersTest, LinePointsAreCheckedAndGrowFromTheLast) {
   EXPECT_EQ(line->get_position(2), Vec3(1, 2, 0));
   line->set_position(1, {5, 5, 0});
   line->set_position(3, {9, 9, 9});
-  EXPECT_TRUE(logs.contains("no point 3 of 3"));
+  EXPECT_TRUE(logs.contains("no point 3 of 3", LogType::Warning));
   line->remove_position(0);
   EXPECT_EQ(line->position_count(), 2);
   EXPECT_EQ(line->get_position(0), Vec3(5, 5, 0));
