@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/log_capture.h"
+#include "../support/content_scene.h"
 #include "content_fixture.h"
 #include "platform/content/check.h"
 #include "platform/content/content.h"
@@ -108,10 +109,8 @@ TEST(Content, LoadsScenesAssetsTemplatesAndEvents) {
   dir.write("templates/Spark.json", R"({"object": {"name": "Spark", "components": [{"type": "Widget", "other": {"ref": "self"}}], "id": "self"}})");
 
   World w;
-  std::string why;
-  auto content = Content::open(dir.path(), &why);
-  ASSERT_TRUE(content) << why;
-  content->attach(w);
+  auto content = lantern::testing::open_content(dir.path(), w);
+  ASSERT_TRUE(content);
   Scene* s = content->load_scene(content->first_scene());
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(content->problems().empty()) << content->problems().all().front().line();
@@ -160,9 +159,8 @@ TEST(Content, AsyncLoadsCompleteInALaterFrame) {
   dir.write("scenes/Other.json", R"({"objects": [{"name": "Two"}]})");
   dir.write("Resources/Samples/First.json", R"({"type": "Sample", "count": 3})");
   World w;
-  auto content = Content::open(dir.path(), nullptr);
-  content->attach(w);
-  content->load_scene("Main");
+  auto content = lantern::testing::open_scene(dir.path(), w, "Main");
+  ASSERT_TRUE(content);
   auto asset = content->load_asset_async("Samples/First");
   EXPECT_FALSE(asset.ready());
   w.step();
@@ -192,8 +190,8 @@ TEST(Content, CatalogueUpdatesAreNoticedAndApplied) {
   Quiet q;
   ContentDir dir;
   World w;
-  auto content = Content::open(dir.path(), nullptr);
-  content->attach(w);
+  auto content = lantern::testing::open_content(dir.path(), w);
+  ASSERT_TRUE(content);
   auto none = content->check_for_catalog_updates();
   w.step();
   EXPECT_TRUE(none.value()->empty());
@@ -238,8 +236,8 @@ TEST(Content, BadContentIsReportedAndSkipped) {
     std::vector<std::string> logged;
     {
       const lantern::testing::LogCapture heard;
-      content = Content::open(dir.path(), nullptr);
-      content->attach(w);
+      content = lantern::testing::open_content(dir.path(), w);
+      ASSERT_TRUE(content);
       content->load_scene("Main");
       logged = heard.of(LogType::Error);
     }

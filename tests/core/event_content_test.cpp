@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
 #include "core/event_channels.h"
 #include "core/event_components.h"
 #include "platform/content/content.h"
@@ -20,14 +21,7 @@ class EventContent : public ::testing::Test {
     std::filesystem::copy(std::filesystem::path(LANTERN_SOURCE_DIR) / "content/demo/Resources/Events",
                           dir.path() / "Resources/Events");
   }
-  std::unique_ptr<Content> open() {
-    std::string why;
-    auto content = Content::open(dir.path(), &why);
-    EXPECT_TRUE(content) << why;
-    if (!content) return nullptr;
-    content->attach(world);
-    return content;
-  }
+  std::unique_ptr<Content> open() { return lantern::testing::open_content(dir.path(), world); }
   ContentDir dir;
   World world;
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "../support/log_capture.h"
+#include "../support/content_scene.h"
 #include "../content/content_fixture.h"
 #include "platform/content/content.h"
 #include "platform/engine/screen.h"
@@ -40,9 +41,8 @@ TEST(SpriteTest, SizeComesFromThePictureOrTheRect) {
   dir.write("pictures/fake.png", "not a picture at all, really");
   dir.write("Resources/Sprites/Arm.json", R"({"type": "Sprite", "picture": "pictures/arm.png", "pixelsPerUnit": 50})");
   World w;
-  auto content = Content::open(dir.path(), nullptr);
+  auto content = lantern::testing::open_content(dir.path(), w);
   ASSERT_TRUE(content);
-  content->attach(w);
 
   auto arm = content->asset_as<Sprite>("Sprites/Arm");
   ASSERT_TRUE(arm);

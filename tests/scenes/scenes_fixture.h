@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
 #include "../support/log_capture.h"
 #include "contracts/key_wallet.h"
 #include "contracts/scene_switching.h"
@@ -63,11 +64,8 @@ class ScenesFixture : public ::testing::Test {
       {"asset": "Scenes/L1"}, {"asset": "Scenes/L2"}, {"asset": "Scenes/P3"}, {"asset": "Scenes/E4"},
       {"asset": "Scenes/M5"}, {"asset": "Scenes/N6"}]})");
 
-    std::string why;
-    content = Content::open(dir.path(), &why);
-    ASSERT_TRUE(content) << why;
-    content->attach(world);
-    ASSERT_TRUE(content->load_scene("Menu"));
+    content = open_scene(dir.path(), world, "Menu");
+    ASSERT_TRUE(content);
 
     GameObject* game = world.create_object("Game");
     world.begin_construction();
