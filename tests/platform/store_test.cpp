@@ -1,4 +1,5 @@
 // Settings store, atomic writes, the data folder and the log file.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -137,4 +138,47 @@ TEST(Log, FormatsListensAndRotatesTheFile) {
   log::close_file();
   EXPECT_EQ(slurp(dir.path() / "Player-prev.log"), first);
   EXPECT_EQ(slurp(dir.path() / "Player.log"), "second run\n");
+}
+
+// The shared test helpers: a folder goes with everything in it even when the
+// test leaves early, and nested captures hand the console and the lines back
+// as they found them.
+TEST(TestHelpers, FoldersAndCapturesLeaveNothingBehind) {
+  fs::path kept;
+  auto leaves_early = [&] {
+    const TempDir dir("lantern-helper");
+    kept = dir.path();
+    dir.write("deep/down/file.txt", "text");
+    ASSERT_EQ(slurp(dir / "deep/down/file.txt"), "text");
+    ASSERT_TRUE(false) << "a failure that leaves the test early";
+  };
+  ::testing::TestPartResultArray failures;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    leaves_early();
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+  EXPECT_FALSE(kept.empty());
+  EXPECT_FALSE(fs::exists(kept));
+
+  const bool console = log::console();
+  {
+    LogCapture outer;
+    log::warning("outer");
+    {
+      LogCapture inner;
+      log::info("both");
+      EXPECT_EQ(inner.typed(), (std::vector<std::string>{"Log: both"}));
+    }
+    EXPECT_FALSE(log::console()) << "the inner capture gives back the outer one's silence";
+    log::error("after");
+    EXPECT_EQ(outer.of(LogType::Warning), std::vector<std::string>{"outer"});
+    EXPECT_EQ(outer.texts(), (std::vector<std::string>{"outer", "both", "after"}));
+    EXPECT_TRUE(outer.contains("aft", LogType::Error));
+    EXPECT_FALSE(outer.contains("both", LogType::Warning));
+  }
+  EXPECT_EQ(log::console(), console);
+  log::info("heard by no capture");  // a listener left behind would touch a capture that is gone
 }

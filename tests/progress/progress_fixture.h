@@ -2,7 +2,6 @@
 // A world with the game state, the named channels, the scene switcher with
 // scene ids of the test's choosing, a data folder of its own and a captured log.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -255,7 +255,7 @@ TEST(SdlRendererTest, DrawsSpritesInOrderWithTintAlphaMasksExposureAndUi) {
   s.put("Red", {-3, 0, 0}, 1, {1, 0, 0, 1}, abs("white.png"));
   s.put("Green", {-2.5f, 0.5f, 0}, 2, {0, 1, 0, 1}, abs("white.png"));
   s.put("Glass", {3, 0, 0}, 0, {1, 1, 1, 0.5f}, abs("white.png"));
-  s.put("Door", {0, -3, 0}, 0, {}, abs("missing.png"));
+  s.put("Door", {0, -3, 0}, 0, {}, "missing.png");  // a fixed label: a random folder name could cover the probed pixel
   GameObject* mask = s.w.create_object("Mask");
   mask->set_position({-3, 3, 0});
   mask->add_component<SpriteMask>()->sprite = s.sprite(abs("white.png"));
