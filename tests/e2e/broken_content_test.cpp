@@ -39,15 +39,15 @@ TEST(BrokenContent, EveryCaseIsReportedByCheckAndNeverStopsPlay) {
     const std::string expected = first_line(entry.path() / "expect");
     ASSERT_FALSE(expected.empty()) << name;
     TempDir tmp;
-    lay_out(entry.path(), tmp.path / "content");
-    fs::create_directories(tmp.path / "data");
+    lay_out(entry.path(), tmp / "content");
+    fs::create_directories(tmp / "data");
 
-    const RunResult check = run_lantern("check " + (tmp.path / "content").string());
+    const RunResult check = run_lantern("check " + (tmp / "content").string());
     EXPECT_EQ(check.code, 1) << name << "\n" << check.out;
     EXPECT_NE(check.out.find("\n" + expected), std::string::npos) << name << ": wanted\n" << expected << "\n" << check.out;
 
-    const RunResult play = run_lantern("play --headless --frames 30 --content " + (tmp.path / "content").string() +
-                                       " --data-dir " + (tmp.path / "data").string());
+    const RunResult play = run_lantern("play --headless --frames 30 --content " + (tmp / "content").string() +
+                                       " --data-dir " + (tmp / "data").string());
     EXPECT_TRUE(play.code == 0 || play.code == 1) << name << ": ended by a signal\n" << play.out;
     // Files the first scene reads are read by the play as well, and logged alike.
     if (!expected.starts_with("Resources/")) {
@@ -59,8 +59,8 @@ TEST(BrokenContent, EveryCaseIsReportedByCheckAndNeverStopsPlay) {
 
 TEST(BrokenContent, AForgedLineInQuotedContentStaysOnItsLine) {
   TempDir tmp;
-  lay_out(kCorpus / "cases/control-characters", tmp.path / "content");
-  const RunResult check = run_lantern("check " + (tmp.path / "content").string());
+  lay_out(kCorpus / "cases/control-characters", tmp / "content");
+  const RunResult check = run_lantern("check " + (tmp / "content").string());
   EXPECT_EQ(check.out.find("\nscenes/Forged.json"), std::string::npos) << check.out;
 }
 
@@ -72,9 +72,9 @@ TEST(BrokenContent, ScriptNumbersBeyondRangeStopPlayNamingTheLine) {
   };
   for (const auto& [text, message] : cases) {
     TempDir tmp;
-    std::ofstream(tmp.path / "bad.script") << text << "\n";
-    const RunResult r = run_lantern("play --headless --script " + (tmp.path / "bad.script").string() +
-                                    " --data-dir " + tmp.path.string());
+    tmp.write("bad.script", std::string(text) + "\n");
+    const RunResult r = run_lantern("play --headless --script " + (tmp / "bad.script").string() +
+                                    " --data-dir " + tmp.path().string());
     EXPECT_EQ(r.code, 1) << text << "\n" << r.out;
     EXPECT_NE(r.out.find(message), std::string::npos) << text << "\n" << r.out;
   }
@@ -82,11 +82,11 @@ TEST(BrokenContent, ScriptNumbersBeyondRangeStopPlayNamingTheLine) {
 
 TEST(BrokenContent, SaveCommandsRefuseDevicesAndDeepDocuments) {
   TempDir tmp;
-  std::ofstream(tmp.path / "deep.json") << "{\"LastScene\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
-  const RunResult build = run_lantern("save build " + (tmp.path / "deep.json").string() + " " + (tmp.path / "x.save").string());
+  tmp.write("deep.json", "{\"LastScene\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+  const RunResult build = run_lantern("save build " + (tmp / "deep.json").string() + " " + (tmp / "x.save").string());
   EXPECT_EQ(build.code, 1) << build.out;
   EXPECT_NE(build.out.find("nested deeper than 256 levels"), std::string::npos) << build.out;
-  EXPECT_FALSE(fs::exists(tmp.path / "x.save"));
+  EXPECT_FALSE(fs::exists(tmp / "x.save"));
   // A device has no size to guard by; it is refused, not read without end.
   const RunResult dump = run_lantern("save dump /dev/zero");
   EXPECT_EQ(dump.code, 1) << dump.out;

@@ -53,7 +53,7 @@ int kills_wanted() {
 
 TEST(CrashSafety, KilledAtRandomMomentsTheDataFolderStaysReadable) {
   TempDir tmp;
-  const fs::path data = tmp.path;
+  const fs::path data = tmp.path();
   // How long a whole run takes here, to spread the kills over it.
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_FALSE(play_and_kill(data, std::chrono::seconds(60))) << "the walkthrough did not end within a minute";
