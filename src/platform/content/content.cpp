@@ -89,10 +89,12 @@ std::optional<json> read_json_file(const fs::path& root, const std::string& rel,
   // Not valid JSON: let the second parser name the line and column.
   try {
     return json::parse(*text);
-  } catch (const json::parse_error& e) {
-    // nlohmann's message carries the line and column.
+  } catch (const json::exception& e) {
+    // nlohmann's message carries the line and column; a number beyond a
+    // double ("1e400") is refused by both parsers alike.
     std::string msg = e.what();
     if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
+    else if (auto q = msg.find("] "); q != std::string::npos) msg = msg.substr(q + 2);
     problems.add(rel, "", "malformed JSON: " + msg);
     return std::nullopt;
   }
