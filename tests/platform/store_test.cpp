@@ -58,7 +58,9 @@ TEST(Settings, RoundTripKindsAndDeletion) {
 TEST(Settings, CorruptFileGivesOneWarningAndIsKeptUntilTheNextSave) {
   TempDir dir;
   const auto file = dir.path() / "settings.json";
-  for (const char* bad : {"{\"Music\": 1", "[1, 2, 3]", "\xff\xfe garbage", ""}) {
+  const std::string deep = "{\"Music\": " + std::string(300, '[') + std::string(300, ']') + "}";
+  for (const std::string& bad : {std::string("{\"Music\": 1"), std::string("[1, 2, 3]"), std::string("\xff\xfe garbage"),
+                                std::string(), deep}) {
     { std::ofstream(file, std::ios::binary) << bad; }
     LogCapture cap;
     Settings s(file);
@@ -69,6 +71,32 @@ TEST(Settings, CorruptFileGivesOneWarningAndIsKeptUntilTheNextSave) {
     s.set_int("Sound", 0);
     EXPECT_TRUE(s.save());
     EXPECT_EQ(Settings(file).get_int("Sound", 5), 0);
+  }
+}
+
+TEST(Files, JsonNestingIsCountedOutsideTexts) {
+  const std::string at_limit = std::string(256, '[') + std::string(256, ']');
+  const std::pair<std::string, std::string> cases[] = {
+      {at_limit, ""},
+      {"[" + at_limit + "]", "nested deeper than 256 levels (line 1)"},
+      {"\n\n" + std::string(257, '{'), "nested deeper than 256 levels (line 3)"},
+      // Brackets inside texts, escaped quotes included, are not nesting.
+      {"[\"" + std::string(300, '[') + "\\\"" + std::string(300, '{') + "\"]", ""},
+      {std::string(300, ']') + "[]", ""},
+  };
+  for (const auto& [text, problem] : cases) EXPECT_EQ(files::json_nesting_problem(text), problem) << text.substr(0, 40);
+}
+
+TEST(Files, ReadAllRefusesDevicesFoldersAndFilesBeyondTheLimit) {
+  TempDir dir;
+  dir.write("ten", "0123456789");
+  std::string why;
+  EXPECT_EQ(files::read_all(dir / "ten", &why, 10), "0123456789");
+  EXPECT_FALSE(files::read_all(dir / "ten", &why, 9));
+  EXPECT_EQ(why, (dir / "ten").string() + " is larger than 9 bytes");
+  for (const fs::path& p : {fs::path("/dev/zero"), dir.path()}) {
+    EXPECT_FALSE(files::read_all(p, &why)) << p;
+    EXPECT_EQ(why, p.string() + " is not a regular file");
   }
 }
 
