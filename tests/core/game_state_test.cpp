@@ -150,6 +150,14 @@ TEST_F(GameState, AutosaveRecordsTheSceneAndKeepsTheSameRecord) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->LastScene, 12);
   EXPECT_EQ(saved->PlayerProgress->LastPoint, "Gate");
+
+  // Before any switch there is no scene to name: the record keeps its own.
+  switcher_->_CurrentScene = -1;
+  m->ProgressData()->LastScene = 4;
+  m->AutoSave();
+  saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave")));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->LastScene, 4);
 }
 
 TEST_F(GameState, EmptyFileNameKeepsThePreviousOne) {
