@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../content/content_fixture.h"
-#include "log_capture.h"
+#include "../support/log_capture.h"
+#include "../support/content_scene.h"
 #include "platform/anim/state_machine.h"
 #include "platform/anim/timeline.h"
 #include "platform/audio/sound_source.h"
@@ -11,6 +12,7 @@
 #include "platform/render/renderers.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 
@@ -69,12 +71,8 @@ TEST(AnimContent, ScenePlaysItsTimelineOnLoadedAssets) {
       "pivot": [0.5, 0], "pixelsPerUnit": 64, "rectSize": [128, 256]})");
 
   World w;
-  std::string why;
-  auto content = Content::open(dir.root, &why);
-  ASSERT_TRUE(content) << why;
-  content->attach(w);
-  ASSERT_NE(content->load_scene("Main"), nullptr);
-  ASSERT_TRUE(content->problems().empty()) << content->problems().all().front().line();
+  auto content = lantern::testing::open_scene(dir.path(), w, "Main");
+  ASSERT_TRUE(content);
 
   GameObject* hero = w.find("Hero");
   auto* sm = hero->get_component<StateMachine>();

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "../support/log_capture.h"
 #include "platform/anim/state_machine.h"
 #include "platform/engine/world.h"
 #include "platform/render/renderers.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 
@@ -222,10 +223,10 @@ TEST_F(Fixture, UnknownNamesAreLoggedNotFatal) {
   world.run_seconds(0.2);
   EXPECT_EQ(sm->current_state_name(), "Idle");
   EXPECT_FALSE(sm->get_bool("IsMoving"));
-  EXPECT_TRUE(logs.contains("no parameter 'NoSuchParam'"));
-  EXPECT_TRUE(logs.contains("'IsMoving' is a bool, not a float"));
-  EXPECT_TRUE(logs.contains("no state 'NoSuchState'"));
-  EXPECT_TRUE(logs.contains("'NoSuchOperation'"));
+  EXPECT_TRUE(logs.contains("no parameter 'NoSuchParam'", LogType::Warning));
+  EXPECT_TRUE(logs.contains("'IsMoving' is a bool, not a float", LogType::Warning));
+  EXPECT_TRUE(logs.contains("no state 'NoSuchState'", LogType::Warning));
+  EXPECT_TRUE(logs.contains("'NoSuchOperation'", LogType::Warning));
 }
 
 TEST_F(Fixture, ControllerSwapAndRebindResetToDefaults) {
@@ -361,7 +362,7 @@ TEST_F(Fixture, KeyedValuesReachComponentFields) {
   EXPECT_FALSE(lid->active_self());
   EXPECT_NEAR(sprite->color.a, 0.25, 0.02);
   EXPECT_FLOAT_EQ(sprite->color.r, 1);
-  EXPECT_TRUE(logs.contains("the field is not a number"));
+  EXPECT_TRUE(logs.contains("the field is not a number", LogType::Warning));
   world.run_seconds(0.5);
   EXPECT_FLOAT_EQ(sink->x, 2);
 }
@@ -376,10 +377,10 @@ TEST(AnimationSetContent, ValidationNamesEveryProblem) {
   set.states = {a};
   set.defaultState = "Z";
   EXPECT_EQ(set.validate(), 4);
-  EXPECT_TRUE(logs.contains("missing state 'Nowhere'"));
-  EXPECT_TRUE(logs.contains("missing parameter 'Missing'"));
-  EXPECT_TRUE(logs.contains("neither exit time nor condition"));
-  EXPECT_TRUE(logs.contains("default state 'Z'"));
+  EXPECT_TRUE(logs.contains("missing state 'Nowhere'", LogType::Warning));
+  EXPECT_TRUE(logs.contains("missing parameter 'Missing'", LogType::Warning));
+  EXPECT_TRUE(logs.contains("neither exit time nor condition", LogType::Warning));
+  EXPECT_TRUE(logs.contains("default state 'Z'", LogType::Warning));
 }
 
 TEST_F(Fixture, BlendedStatePicksTheNearestMotionAndKeepsItsTime) {

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "log_capture.h"
+#include "../support/log_capture.h"
 #include "platform/anim/state_machine.h"
 #include "platform/anim/timeline.h"
 #include "platform/audio/sound_source.h"
 #include "platform/engine/world.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 
@@ -291,15 +292,15 @@ TEST_F(TimelineFixture, AReactionMayStopOrReplacePlayback) {
   LogCapture logs;
   player->set_asset(nullptr);
   player->play();
-  EXPECT_TRUE(logs.contains("nothing to play"));
+  EXPECT_TRUE(logs.contains("nothing to play", LogType::Warning));
 }
 
 TEST_F(TimelineFixture, UnboundTracksAreLoggedOnce) {
   LogCapture logs;
   player->play(activation("Nobody", clip_at(0, 1)));
   world.run_seconds(0.5);
-  EXPECT_EQ(std::count_if(logs.lines.begin(), logs.lines.end(),
-                          [](auto& l) { return l.find("'Nobody' is not bound") != std::string::npos; }),
+  EXPECT_EQ(std::count_if(logs.lines().begin(), logs.lines().end(),
+                          [](auto& l) { return l.type != LogType::Info && l.text.find("'Nobody' is not bound") != std::string::npos; }),
             1);
 }
 

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../anim/log_capture.h"
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_source.h"
 #include "platform/engine/world.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST(MixerTest, ExposedParametersSetGroupLevelsInDecibels) {
   EXPECT_FALSE(m->set_float("Nope", 1));
   EXPECT_FALSE(m->get_float("Nope", v));
   EXPECT_FLOAT_EQ(v, 42) << "a failed read leaves the value alone";
-  EXPECT_TRUE(logs.contains("no exposed parameter 'Nope'"));
+  EXPECT_TRUE(logs.contains("no exposed parameter 'Nope'", LogType::Warning));
 }
 
 TEST(MixerTest, BadGroupTreesAreMendedAndLogged) {
@@ -83,9 +85,9 @@ TEST(MixerTest, BadGroupTreesAreMendedAndLogged) {
     while (g->parent() && steps < 10) g = g->parent(), ++steps;
     EXPECT_EQ(g, &m.master()) << n;
   }
-  EXPECT_TRUE(logs.contains("listed twice"));
-  EXPECT_TRUE(logs.contains("unknown parent 'Ghost'"));
-  EXPECT_TRUE(logs.contains("its own ancestor"));
+  EXPECT_TRUE(logs.contains("listed twice", LogType::Warning));
+  EXPECT_TRUE(logs.contains("unknown parent 'Ghost'", LogType::Warning));
+  EXPECT_TRUE(logs.contains("its own ancestor", LogType::Warning));
 }
 
 TEST_F(AudioFixture, LoopingSourceTimeWrapsAndOneShotStops) {
@@ -164,7 +166,7 @@ TEST_F(AudioFixture, GainFollowsVolumeMuteGroupsAndMaster) {
 
   LogCapture logs;
   source->set_output({m, "Nope"});
-  EXPECT_TRUE(logs.contains("has no group 'Nope'"));
+  EXPECT_TRUE(logs.contains("has no group 'Nope'", LogType::Warning));
   EXPECT_EQ(source->output_group(), nullptr);
 }
 
@@ -200,7 +202,8 @@ TEST_F(AudioFixture, NullOutputHearsThePlayingSources) {
 
 TEST(SoundClipTest, LengthComesFromTheFieldOrTheFile) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "lantern_audio_test";
+  const lantern::testing::TempDir tmp("lantern-audio");
+  const fs::path& dir = tmp.path();
   fs::create_directories(dir / "Sounds");
   auto put32 = [](std::string& s, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -245,5 +248,4 @@ TEST(SoundClipTest, LengthComesFromTheFieldOrTheFile) {
   SoundClip none;
   none.file = (dir / "missing.wav").string();
   EXPECT_FLOAT_EQ(none.seconds(), 0);
-  fs::remove_all(dir);
 }

@@ -73,7 +73,7 @@ TEST(SdlAudioTest, ChannelsFollowSourcesThroughMixerGroupsPauseAndStop) {
   no_desktop();
   Env driver("SDL_AUDIODRIVER", "dummy");
   ContentDir dir;
-  write_wav(dir.root / "beep.wav", 8000);
+  write_wav(dir.path() / "beep.wav", 8000);
   std::string why;
   auto made = SdlAudioOutput::open(&why);
   ASSERT_TRUE(made) << why;
@@ -85,7 +85,7 @@ TEST(SdlAudioTest, ChannelsFollowSourcesThroughMixerGroupsPauseAndStop) {
   mixer->groups = {{"Sounds", "", -6.0206f}};
   auto* src = w.create_object("Speaker")->add_component<SoundSource>();
   auto clip = std::make_shared<SoundClip>();
-  clip->file = (dir.root / "beep.wav").string();
+  clip->file = (dir.path() / "beep.wav").string();
   src->set_output({mixer, "Sounds"});
   src->set_clip(clip);
   src->play();
@@ -123,14 +123,14 @@ TEST(SdlAudioTest, ChannelsFollowSourcesThroughMixerGroupsPauseAndStop) {
 TEST(SdlAudioTest, WhatIsHeardIsAsLoudAsTheGainSays) {
   no_desktop();
   ContentDir dir;
-  write_wav(dir.root / "tone.wav", 16000);
+  write_wav(dir.path() / "tone.wav", 16000);
   SoundClip clip;
-  clip.file = (dir.root / "tone.wav").string();
+  clip.file = (dir.path() / "tone.wav").string();
   int source = 0;
 
   // The disk driver writes the mixed sound to a file as it plays.
   auto peak_at = [&](float gain) {
-    const auto file = dir.root / ("heard" + std::to_string(gain) + ".raw");
+    const auto file = dir.path() / ("heard" + std::to_string(gain) + ".raw");
     Env driver("SDL_AUDIODRIVER", "disk");
     Env path("SDL_DISKAUDIOFILE", file.string());
     std::string why;

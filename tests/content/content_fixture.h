@@ -1,20 +1,10 @@
 #pragma once
-// A content tree written into a temporary folder, file by file.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+// A content tree written into a temporary folder, file by file, starting from
+// a catalog whose first scene is "Main".
+#include "../support/temp_dir.h"
 
-struct ContentDir {
-  std::filesystem::path root;
-  ContentDir() {
-    char tmpl[] = "/tmp/lantern-content-XXXXXX";
-    root = ::mkdtemp(tmpl);
+struct ContentDir : lantern::testing::TempDir {
+  ContentDir() : TempDir("lantern-content") {
     write("catalog.json", R"({"name": "main", "version": 1, "firstScene": "Main", "entries": {"Main": "scenes/Main.json"}})");
-  }
-  ~ContentDir() { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) const {
-    std::filesystem::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << text;
   }
 };

@@ -1,6 +1,8 @@
 // Content files: scenes, assets, templates, references, events, bad content.
 #include <gtest/gtest.h>
 
+#include "../support/log_capture.h"
+#include "../support/content_scene.h"
 #include "content_fixture.h"
 #include "platform/content/check.h"
 #include "platform/content/content.h"
@@ -77,10 +79,7 @@ LANTERN_REGISTER(Widget) {
   t.op("Count", &Widget::Count);
 }
 
-struct Quiet {
-  Quiet() { log::set_console(false); }
-  ~Quiet() { log::set_console(true); }
-};
+using Quiet = lantern::testing::LogCapture;
 
 const char* kGoodScene = R"({
   "objects": [
@@ -110,10 +109,8 @@ TEST(Content, LoadsScenesAssetsTemplatesAndEvents) {
   dir.write("templates/Spark.json", R"({"object": {"name": "Spark", "components": [{"type": "Widget", "other": {"ref": "self"}}], "id": "self"}})");
 
   World w;
-  std::string why;
-  auto content = Content::open(dir.root, &why);
-  ASSERT_TRUE(content) << why;
-  content->attach(w);
+  auto content = lantern::testing::open_content(dir.path(), w);
+  ASSERT_TRUE(content);
   Scene* s = content->load_scene(content->first_scene());
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(content->problems().empty()) << content->problems().all().front().line();
@@ -162,9 +159,8 @@ TEST(Content, AsyncLoadsCompleteInALaterFrame) {
   dir.write("scenes/Other.json", R"({"objects": [{"name": "Two"}]})");
   dir.write("Resources/Samples/First.json", R"({"type": "Sample", "count": 3})");
   World w;
-  auto content = Content::open(dir.root, nullptr);
-  content->attach(w);
-  content->load_scene("Main");
+  auto content = lantern::testing::open_scene(dir.path(), w, "Main");
+  ASSERT_TRUE(content);
   auto asset = content->load_asset_async("Samples/First");
   EXPECT_FALSE(asset.ready());
   w.step();
@@ -194,8 +190,8 @@ TEST(Content, CatalogueUpdatesAreNoticedAndApplied) {
   Quiet q;
   ContentDir dir;
   World w;
-  auto content = Content::open(dir.root, nullptr);
-  content->attach(w);
+  auto content = lantern::testing::open_content(dir.path(), w);
+  ASSERT_TRUE(content);
   auto none = content->check_for_catalog_updates();
   w.step();
   EXPECT_TRUE(none.value()->empty());
@@ -235,22 +231,23 @@ TEST(Content, BadContentIsReportedAndSkipped) {
     ContentDir dir;
     dir.write("scenes/Main.json", std::string(R"({"objects": [{"id": "door", "name": "Door", "components": [)") + c.component +
                                       R"(]}, {"id": "lamp", "name": "Lamp", "components": [{"type": "Widget"}]}]})");
-    std::vector<std::string> logged;
-    const int id = log::add_listener([&](const std::string& t, const std::string&, LogType type) {
-      if (type == LogType::Error) logged.push_back(t);
-    });
     World w;
-    auto content = Content::open(dir.root, nullptr);
-    content->attach(w);
-    content->load_scene("Main");
-    log::remove_listener(id);
+    std::unique_ptr<Content> content;
+    std::vector<std::string> logged;
+    {
+      const lantern::testing::LogCapture heard;
+      content = lantern::testing::open_content(dir.path(), w);
+      ASSERT_TRUE(content);
+      content->load_scene("Main");
+      logged = heard.of(LogType::Error);
+    }
     const std::string expected = std::string("scenes/Main.json:") + c.where + ": " + c.message;
     ASSERT_EQ(logged.size(), 1u) << c.component;
     EXPECT_EQ(logged[0], expected);
     EXPECT_NE(w.find("Lamp"), nullptr) << "the rest of the scene loads";
     EXPECT_NE(w.find("Door"), nullptr);
 
-    auto checked = check_content(dir.root);
+    auto checked = check_content(dir.path());
     ASSERT_EQ(checked.problems.size(), 1u) << c.component;
     EXPECT_EQ(checked.problems[0].line(), expected);
   }
@@ -264,7 +261,7 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
   dir.write("Resources/Samples/Bad.json", R"({"type": "Nope"})");
   dir.write("Resources/Samples/Fine.json", R"({"type": "Sample", "count": 1})");
   dir.write("templates/T.json", R"({"object": {"name": "T", "components": [{"type": "Widget", "flag": "yes"}]}})");
-  auto r = check_content(dir.root);
+  auto r = check_content(dir.path());
   std::vector<std::string> lines;
   for (auto& p : r.problems) lines.push_back(p.line());
   ASSERT_EQ(lines.size(), 4u);
@@ -274,7 +271,7 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
   EXPECT_EQ(lines[3], "Resources/Samples/Bad.json:type: unknown data asset type 'Nope'");
   EXPECT_EQ(r.files, 6);
 
-  auto missing = check_content(dir.root / "nowhere");
+  auto missing = check_content(dir.path() / "nowhere");
   EXPECT_FALSE(missing.opened);
 }
 
@@ -284,7 +281,7 @@ TEST(Content, CheckRunsTheAssetsOwnConsistencyChecks) {
   dir.write("scenes/Main.json", R"({"objects": []})");
   dir.write("Resources/AnimControllers/Hero.json",
             R"({"type": "AnimationSet", "states": [{"name": "Idle", "transitions": [{"to": "Run", "hasExitTime": true}]}]})");
-  auto r = check_content(dir.root);
+  auto r = check_content(dir.path());
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].line(),
             "Resources/AnimControllers/Hero.json:states[0].transitions[0]: transition from 'Idle' to missing state 'Run'");

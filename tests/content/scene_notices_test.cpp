@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/content_scene.h"
 #include "content_fixture.h"
 #include "platform/content/content.h"
 #include "platform/engine/world.h"
@@ -17,9 +18,8 @@ TEST(SceneNotices, AnAsyncSwitchReportsTheOldSceneGoneBeforeTheNewOneLoaded) {
   std::vector<std::string> heard;
   {
     World w;
-    auto content = Content::open(dir.root, nullptr);
+    auto content = lantern::testing::open_content(dir.path(), w);
     ASSERT_TRUE(content);
-    content->attach(w);
     w.add_scene_loaded_listener([&](Scene& s) {
       // Loaded means awake and findable.
       heard.push_back("loaded " + s.name() + (w.find(s.name() == "Main" ? "One" : "Two") ? " found" : ""));

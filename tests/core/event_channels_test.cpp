@@ -74,7 +74,7 @@ TEST_F(EventChannels, ScriptInvokeOfAMissingChannelWarnsThenErrsAndCallsNobody) 
   Scene& start = world.create_scene("Start");
   registry_object(start);
   listener(start, channel("TouchOn"), "touch");
-  logs.clear();
+  captured.clear();
   EventInstance::Instance()->ScriptInvoke(EventName::ShowAdsDisclamer);
   EXPECT_EQ(logs, (std::vector<LogLine>{{LogType::Warning, "Game Event with name 'ShowAdsDisclamer' not found."},
                                         {LogType::Error, "Event ShowAdsDisclamer not found by script Invoke"}}));

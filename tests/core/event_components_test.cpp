@@ -138,7 +138,7 @@ TEST_F(EventComponents, SetEventRaisesTheGivenChannel) {
   auto* s = place<SetEvent>();
   call(*s, "EventInvoke", Argument::of(std::shared_ptr<Asset>(channel("AppearScreen"))));
   EXPECT_EQ(journal(), Journal{"appeared"});
-  logs.clear();
+  captured.clear();
   call(*s, "EventInvoke", Argument::of(std::shared_ptr<Asset>()));
   EXPECT_EQ(logs_of(LogType::Warning).size(), 1u);
 }

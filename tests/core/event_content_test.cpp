@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
 #include "core/event_channels.h"
 #include "core/event_components.h"
 #include "platform/content/content.h"
@@ -16,18 +17,11 @@ namespace {
 class EventContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(dir.root / "Resources");
+    std::filesystem::create_directories(dir.path() / "Resources");
     std::filesystem::copy(std::filesystem::path(LANTERN_SOURCE_DIR) / "content/demo/Resources/Events",
-                          dir.root / "Resources/Events");
+                          dir.path() / "Resources/Events");
   }
-  std::unique_ptr<Content> open() {
-    std::string why;
-    auto content = Content::open(dir.root, &why);
-    EXPECT_TRUE(content) << why;
-    if (!content) return nullptr;
-    content->attach(world);
-    return content;
-  }
+  std::unique_ptr<Content> open() { return lantern::testing::open_content(dir.path(), world); }
   ContentDir dir;
   World world;
 };
@@ -61,7 +55,7 @@ TEST_F(EventContent, ARaiseInOneSceneReachesAListenerInAnotherLoadedScene) {
   }
   // ... and every other shipped channel, each once.
   std::size_t shipped = 0;
-  for (const auto& f : std::filesystem::directory_iterator(dir.root / "Resources/Events")) {
+  for (const auto& f : std::filesystem::directory_iterator(dir.path() / "Resources/Events")) {
     const std::string name = f.path().stem().string();
     ASSERT_TRUE(EventInstance::registry(world).events.contains(name)) << name;
     EXPECT_EQ(EventInstance::registry(world).events[name], content->asset("Events/" + name));

@@ -11,6 +11,7 @@
 #include "core/event_channels.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "../support/log_capture.h"
 #include "platform/store/log.h"
 
 namespace lantern::testing {
@@ -27,11 +28,7 @@ class EventsProbe : public Component {
   void Hit(std::string label) { journal().push_back(std::move(label)); }
 };
 
-struct LogLine {
-  LogType type;
-  std::string text;
-  bool operator==(const LogLine&) const = default;
-};
+using LogLine = LogCapture::Line;
 
 class EventsFixture : public ::testing::Test {
  protected:
@@ -41,16 +38,8 @@ class EventsFixture : public ::testing::Test {
       ++folder_loads;
       return folder == "Events" ? events_folder : std::vector<std::shared_ptr<Asset>>{};
     });
-    log::set_console(false);
-    log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType type) {
-      logs.push_back({type, text});
-    });
     probe_object_ = world.create_object("Probe", &world.persistent_scene());
     probe_object_->add_component<EventsProbe>();
-  }
-  void TearDown() override {
-    log::remove_listener(log_id_);
-    log::set_console(true);
   }
 
   static std::shared_ptr<GameEvent> channel(const std::string& name) {
@@ -96,14 +85,14 @@ class EventsFixture : public ::testing::Test {
     return out;
   }
 
+  LogCapture captured;
+  const std::vector<LogLine>& logs = captured.lines();
   World world;
   std::vector<std::shared_ptr<Asset>> events_folder;
   int folder_loads = 0;
-  std::vector<LogLine> logs;
 
  private:
   GameObject* probe_object_ = nullptr;
-  int log_id_ = 0;
 };
 
 }  // namespace lantern::testing

@@ -14,6 +14,8 @@
 #include "core/null_checker.h"
 #include "core/secret_code.h"
 #include "core/time_slow.h"
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
 #include "platform/engine/world.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
@@ -37,13 +39,6 @@ struct FakeRegistration : RegistrationSource {
 class GameState : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lantern_core_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    log::set_console(false);
-    listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
-      lines_.push_back(std::string(to_string(t)) + ": " + text);
-    });
     world_ = std::make_unique<World>();
     registration_token_ = world_->provide<RegistrationSource>(&registration_);
     world_->set_data_folder(dir_);
@@ -62,11 +57,11 @@ class GameState : public ::testing::Test {
   }
   void TearDown() override {
     world_.reset();
-    log::remove_listener(listener_);
-    log::set_console(true);
-    fs::remove_all(dir_);
   }
-  bool logged(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
+  bool logged(const std::string& line) const {
+    const auto lines = log_.typed();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
   MainGameController* controller(std::string prefix = "", int build = 42) {
     auto* c = world_->create_object("Main", first_)->add_component<MainGameController>();
     c->perfixSlotName = std::move(prefix);
@@ -77,12 +72,12 @@ class GameState : public ::testing::Test {
     return c;
   }
 
-  fs::path dir_;
+  lantern::testing::LogCapture log_;
+  lantern::testing::TempDir tmp_{"lantern-core"};
+  const fs::path dir_ = tmp_ / "data";  // made by the world when it is first used
   SceneManipulator* switcher_ = nullptr;
   FakeRegistration registration_;
   ServiceToken registration_token_;
-  int listener_ = 0;
-  std::vector<std::string> lines_;
   std::unique_ptr<World> world_;
   Scene* first_ = nullptr;
 };
@@ -165,7 +160,7 @@ TEST_F(GameState, EmptyFileNameKeepsThePreviousOne) {
   auto* m = GameProgressManager::Manager();
   EXPECT_FALSE(m->SaveFile());
   EXPECT_FALSE(m->LoadLevel());  // no name: nothing read, nothing logged
-  EXPECT_TRUE(lines_.empty());
+  EXPECT_TRUE(log_.typed().empty());
   GameProgressData slot;
   slot.LastScene = 8;
   ASSERT_TRUE(SaveManager::Save(dir_, slot, "Slot1"));
@@ -192,13 +187,13 @@ TEST_F(GameState, AFailedLoadKeepsTheRunningGame) {
     const char* log_start;
   } cases[] = {{"Broken", "Error: Load Level: "}, {"Player", "Warning: Load Level: Player holds a PlayerSaveData"}, {"Absent", "Log: Save: "}};
   for (auto& c : cases) {
-    lines_.clear();
+    log_.clear();
     m->SetFileName(c.file);
     m->LoadFile(0);
     EXPECT_EQ(m->ProgressData(), before) << c.file;
-    ASSERT_FALSE(lines_.empty());
-    EXPECT_EQ(lines_.front(), "Log: >>>>>>>>>>>>>>>>>>>>>>>>> LOAD FILE");
-    EXPECT_EQ(lines_.back().rfind(c.log_start, 0), 0u) << lines_.back();
+    ASSERT_FALSE(log_.typed().empty());
+    EXPECT_EQ(log_.typed().front(), "Log: >>>>>>>>>>>>>>>>>>>>>>>>> LOAD FILE");
+    EXPECT_EQ(log_.typed().back().rfind(c.log_start, 0), 0u) << log_.typed().back();
   }
   // So the next autosave keeps the progress instead of an empty record.
   m->AutoSave();
@@ -372,17 +367,17 @@ TEST_F(GameState, NullCheckerStopsAtTheFirstMissingObject) {
   world_->step();
   EXPECT_TRUE(NullChecker::Check({}));
   EXPECT_TRUE(NullChecker::Check({HandleBase(a)}));
-  EXPECT_TRUE(lines_.empty());
+  EXPECT_TRUE(log_.typed().empty());
   EXPECT_FALSE(NullChecker::Check({HandleBase(a), gone_handle, HandleBase(nullptr)}));
-  ASSERT_EQ(lines_.size(), 1u);
-  EXPECT_EQ(lines_[0], "Exception: ArgumentNullException: An object in the Check method is null. (Parameter 'obj')");
+  ASSERT_EQ(log_.typed().size(), 1u);
+  EXPECT_EQ(log_.typed()[0], "Exception: ArgumentNullException: An object in the Check method is null. (Parameter 'obj')");
 
-  lines_.clear();
+  log_.clear();
   Handle<TimeSlow> none;
   EXPECT_FALSE(NullChecker::ComponetCheck(none));
   EXPECT_FALSE(NullChecker::ComponetCheck(none, a));
   EXPECT_TRUE(NullChecker::ComponetCheck(Handle<TimeSlow>(a->add_component<TimeSlow>())));
-  EXPECT_EQ(lines_, (std::vector<std::string>{"Error: Component of type TimeSlow is missing.",
+  EXPECT_EQ(log_.typed(), (std::vector<std::string>{"Error: Component of type TimeSlow is missing.",
                                                "Error: Component of type TimeSlow is missing on the object A."}));
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
 #include "core/event_channels.h"
 #include "display/black_screen.h"
 #include "platform/anim/state_machine.h"
@@ -33,10 +34,8 @@ class BlackScreenTest : public ::testing::Test {
     const std::string set = demo_file("Resources/AnimControllers/BlackScreen.json");
     ASSERT_FALSE(set.empty());
     dir.write("Resources/AnimControllers/BlackScreen.json", set);
-    std::string why;
-    content = Content::open(dir.root, &why);
-    ASSERT_TRUE(content) << why;
-    content->attach(world);
+    content = lantern::testing::open_content(dir.path(), world);
+    ASSERT_TRUE(content);
     GameObject* game = world.create_object("Game");
     game->add_component<EventInstance>();
     manipulator = game->add_component<SceneManipulator>();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
@@ -13,11 +12,13 @@
 #include "platform/content/content.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
+#include "../support/log_capture.h"
 #include "run.h"
 #include "scenes/scene_manipulator.h"
 
 namespace fs = std::filesystem;
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 
@@ -28,10 +29,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
-  const fs::path data = fs::temp_directory_path() / ("lantern-e2e-cut-" + std::to_string(::getpid()));
-  fs::create_directories(data);
-  RunResult r = run_lantern("play --headless --scene Cutscenes --seconds 8 --data-dir " + data.string());
-  fs::remove_all(data);
+  const TempDir data("lantern-e2e-cut");
+  RunResult r = run_lantern("play --headless --scene Cutscenes --seconds 8 --data-dir " + data.path().string());
   ASSERT_EQ(r.code, 0) << r.out;
   // Started on its own the level counts as entered from scene 0, which its
   // initialiser answers with the arrival cut-scene.
@@ -52,19 +51,17 @@ TEST(CutscenesDemo, EntryCutSceneThenTheIdleLoop) {
 }
 
 TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry) {
-  const fs::path data = fs::temp_directory_path() / ("lantern-e2e-cut-in-" + std::to_string(::getpid()));
-  fs::create_directories(data);
-  std::vector<std::string> lines;
-  log::set_console(false);
-  const int id = log::add_listener([&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
+  const TempDir data("lantern-e2e-cut-in");
+  const LogCapture heard;
   auto since = [&](std::size_t from, const std::string& line) {
-    return std::find(lines.begin() + static_cast<long>(from), lines.end(), line) != lines.end();
+    const auto& lines = heard.lines();
+    return std::any_of(lines.begin() + static_cast<long>(from), lines.end(), [&](const auto& l) { return l.text == line; });
   };
   {
     GameConfig config;
     config.content = LANTERN_SOURCE_DIR "/content/demo";
     config.first_scene = "Cutscenes";
-    config.data_folder = data;
+    config.data_folder = data.path();
     GameHost host(std::move(config));
     World& world = host.world();
     std::string why;
@@ -80,7 +77,7 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
     // Back from level 1: the stored states replay as the scene loads, before
     // any cut-scene, and the entry is the one for level 1.
     arrivals->LastScene = 1;
-    const std::size_t second = lines.size();
+    const std::size_t second = heard.lines().size();
     ASSERT_TRUE(content->load_scene("Cutscenes"));
     EXPECT_TRUE(since(second, "Demo: the chest is open again"));
     EXPECT_TRUE(since(second, "Demo: the lamp is lit again"));
@@ -93,15 +90,12 @@ TEST(CutscenesDemo, ReentryRestoresTheObjectsAndThePreviousSceneChoosesTheEntry)
 
     // In developer mode the lamp's override wins over what was stored.
     GameProgressManager::Manager()->IsDev = true;
-    const std::size_t third = lines.size();
+    const std::size_t third = heard.lines().size();
     ASSERT_TRUE(content->load_scene("Cutscenes"));
     EXPECT_TRUE(since(third, "Demo: the lamp is broken"));
     EXPECT_FALSE(since(third, "Demo: the lamp is lit again"));
     host.stop();
   }
-  log::remove_listener(id);
-  log::set_console(true);
-  fs::remove_all(data);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 // `from` is empty to start from the menu, else the start scene's option.
 std::string play(const TempDir& tmp, const std::string& script, const std::string& from = "--scene Furnace ") {
-  RunResult r = run_lantern("play --headless " + from + "--data-dir " + (tmp.path / "data").string() +
+  RunResult r = run_lantern("play --headless " + from + "--data-dir " + (tmp.path() / "data").string() +
                             " --script " + script);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
@@ -23,7 +23,7 @@ std::string play(const TempDir& tmp, const std::string& script, const std::strin
 }
 
 std::string dump(const TempDir& tmp) {
-  RunResult d = run_lantern("save dump " + (tmp.path / "data" / "AutoSave.save").string());
+  RunResult d = run_lantern("save dump " + (tmp.path() / "data" / "AutoSave.save").string());
   EXPECT_EQ(d.code, 0) << d.out;
   return d.out;
 }
@@ -32,7 +32,7 @@ std::string dump(const TempDir& tmp) {
 
 TEST(FurnaceLevel, TheWalkthroughFromTheMenuFiresTheStove) {
   TempDir tmp;
-  fs::create_directories(tmp.path / "data");
+  fs::create_directories(tmp.path() / "data");
   const std::string out = play(tmp, LANTERN_SOURCE_DIR "/content/demo/walkthrough.script", "");
   expect_in_order(out, {
       "walkthrough begins",
@@ -64,8 +64,8 @@ TEST(FurnaceLevel, TheWalkthroughFromTheMenuFiresTheStove) {
 
 TEST(FurnaceLevel, AHalfWayRunLeavesTheBucketAndTheStoveInTheAutosave) {
   TempDir tmp;
-  fs::create_directories(tmp.path / "data");
-  const auto script = tmp.path / "half.script";
+  fs::create_directories(tmp.path() / "data");
+  const auto script = tmp.path() / "half.script";
   // One ore thrown, the other carried to the hearth and left there.
   std::ofstream(script) << "wait 1\ntap Bucket\nwait 4\ntap GreyOre\nwait 3\ntap Stove\nwait 4\n"
                            "tap BlueOre\nwait 3\ntap HearthSpot\nwait 4\n";
@@ -78,13 +78,13 @@ TEST(FurnaceLevel, AHalfWayRunLeavesTheBucketAndTheStoveInTheAutosave) {
 
 TEST(FurnaceLevel, ResumingFromTheMenuReplaysTheAutosave) {
   TempDir tmp;
-  fs::create_directories(tmp.path / "data");
-  const auto half = tmp.path / "half.script";
+  fs::create_directories(tmp.path() / "data");
+  const auto half = tmp.path() / "half.script";
   std::ofstream(half) << "wait 1\ntap PlayButton\nwait 2\ntap FurnaceDoor\nwait 3\n"
                          "tap Bucket\nwait 4\ntap GreyOre\nwait 3\ntap Stove\nwait 4\n"
                          "tap BlueOre\nwait 3\ntap HearthSpot\nwait 4\n";
   play(tmp, half.string(), "");
-  const auto resume = tmp.path / "resume.script";
+  const auto resume = tmp.path() / "resume.script";
   std::ofstream(resume) << "wait 1\ntap ResumeButton\nwait 5\nlog resumed\n";
   const std::string out = play(tmp, resume.string(), "");
   expect_in_order(out, {"Save: AutoSave loaded!", ">>> Loading ...Get Scene: 7", "Furnace: restored BucketZone Hearth",

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string play(const TempDir& tmp, const std::string& script) {
-  RunResult r = run_lantern("play --headless --scene Items --data-dir " + (tmp.path / "data").string() +
+  RunResult r = run_lantern("play --headless --scene Items --data-dir " + (tmp.path() / "data").string() +
                             " --script " + script);
   EXPECT_EQ(r.code, 0) << r.out;
   return r.out;
@@ -24,7 +24,7 @@ std::string play(const TempDir& tmp, const std::string& script) {
 
 TEST(ItemsLevel, TheScriptedRunPicksUpCombinesAndUsesItems) {
   TempDir tmp;
-  fs::create_directories(tmp.path / "data");
+  fs::create_directories(tmp.path() / "data");
   const std::string out = play(tmp, LANTERN_SOURCE_DIR "/content/demo/items.script");
   expect_in_order(out, {
       "items script begins",
@@ -53,19 +53,19 @@ TEST(ItemsLevel, TheScriptedRunPicksUpCombinesAndUsesItems) {
       "items script ends",
   });
   EXPECT_EQ(out.find("the lamp lights the way"), out.rfind("the lamp lights the way")) << "used once";
-  RunResult dump = run_lantern("save dump " + (tmp.path / "data" / "AutoSave.save").string());
+  RunResult dump = run_lantern("save dump " + (tmp.path() / "data" / "AutoSave.save").string());
   ASSERT_EQ(dump.code, 0) << dump.out;
   EXPECT_NE(dump.out.find(R"("Inventory":[])"), std::string::npos) << "everything was used up\n" << dump.out;
 }
 
 TEST(ItemsLevel, ACombinedItemIsWhatTheSaveFileKeeps) {
   TempDir tmp;
-  fs::create_directories(tmp.path / "data");
-  const auto script = tmp.path / "combine.script";
+  fs::create_directories(tmp.path() / "data");
+  const auto script = tmp.path() / "combine.script";
   std::ofstream(script) << "frames 3\ntap Shelf\nframes 2\ntap Crate\nframes 2\n"
                            "drag 60 670 170 670 0.2\nframes 2\n";
   play(tmp, script.string());
-  RunResult dump = run_lantern("save dump " + (tmp.path / "data" / "AutoSave.save").string());
+  RunResult dump = run_lantern("save dump " + (tmp.path() / "data" / "AutoSave.save").string());
   ASSERT_EQ(dump.code, 0) << dump.out;
   EXPECT_NE(dump.out.find(R"("Inventory":["Knife","Rope","LitLamp"])"), std::string::npos) << dump.out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "../support/temp_dir.h"
+
 struct RunResult {
   int code = -1;
   std::string out;  // stdout and stderr together
@@ -34,17 +36,7 @@ inline RunResult run_lantern(const std::string& args) {
   return run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(LANTERN_BIN) + " " + args);
 }
 
-// A temporary folder, removed with everything in it.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char t[] = "/tmp/lantern-e2e-XXXXXX";
-    path = ::mkdtemp(t);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
+using lantern::testing::TempDir;
 
 // Each line must appear in the output, in this order.
 inline void expect_in_order(const std::string& out, const std::vector<std::string>& lines) {

@@ -19,8 +19,7 @@ std::size_t find_after(const std::string& out, const std::string& what, std::siz
 }
 
 TEST(Scenes, ScriptedTapsSwitchThroughTheDemoScenes) {
-  char t[] = "/tmp/lantern-e2e-XXXXXX";
-  const fs::path tmp = ::mkdtemp(t);
+  const TempDir tmp("lantern-e2e");
   const auto script = tmp / "switch.script";
   std::ofstream(script) << "wait 1\ntap PlayButton\nwait 2\ntap ExitButton\nwait 2\ntap ExitButton\nwait 4\n"
                            "tap ExitButton\nwait 2\nlog switching done\n";
@@ -46,19 +45,16 @@ TEST(Scenes, ScriptedTapsSwitchThroughTheDemoScenes) {
   std::size_t at = 0;
   for (const char* line : expected) at = find_after(r.out, line, at);
   EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
-  fs::remove_all(tmp);
 }
 
 TEST(Scenes, ATapDuringTheFadeIsBlockedByTheBlackScreen) {
   // The menu's black screen is still opaque at once: the play button cannot be hit.
-  char t[] = "/tmp/lantern-e2e-XXXXXX";
-  const fs::path tmp = ::mkdtemp(t);
+  const TempDir tmp("lantern-e2e");
   const auto script = tmp / "early.script";
   std::ofstream(script) << "frames 2\ntap PlayButton\nwait 3\n";
   RunResult r = run_lantern("play --headless --data-dir " + (tmp / "data").string() + " --script " + script.string());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find(">>> Loading ...Get Scene"), std::string::npos) << r.out;
-  fs::remove_all(tmp);
 }
 
 }  // namespace

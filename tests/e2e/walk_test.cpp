@@ -12,8 +12,8 @@
 namespace fs = std::filesystem;
 
 TEST(Walk, TheScriptWalksTheHeroAroundTheGraph) {
-  char t[] = "/tmp/lantern-walk-XXXXXX";
-  const fs::path data = ::mkdtemp(t);
+  const TempDir tmp("lantern-walk");
+  const fs::path& data = tmp.path();
   RunResult r = run_lantern("play --headless --content " LANTERN_SOURCE_DIR "/content/demo --scene Walk --data-dir " +
                             data.string() + " --script " LANTERN_SOURCE_DIR "/content/demo/walk.script");
   ASSERT_EQ(r.code, 0) << r.out;
@@ -57,5 +57,4 @@ TEST(Walk, TheScriptWalksTheHeroAroundTheGraph) {
   RunResult save = run_lantern("save dump " + (data / "AutoSave.save").string());
   ASSERT_EQ(save.code, 0) << save.out;
   EXPECT_NE(save.out.find(R"("LastPoint":"Gate","LastSide":"Right")"), std::string::npos) << save.out;
-  fs::remove_all(data);
 }

@@ -15,22 +15,14 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct Tmp {
-  fs::path path;
-  Tmp() {
-    char t[] = "/tmp/lantern-window-XXXXXX";
-    path = ::mkdtemp(t);
-  }
-  ~Tmp() { fs::remove_all(path); }
-  void write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel) << text;
-  }
+// A temporary folder that can also hold pictures of one colour.
+struct Tmp : TempDir {
+  Tmp() : TempDir("lantern-window") {}
   void picture(const std::string& rel, Uint8 r, Uint8 g, Uint8 b) const {
-    fs::create_directories((path / rel).parent_path());
+    fs::create_directories((path() / rel).parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
-    IMG_SavePNG(s, (path / rel).string().c_str());
+    IMG_SavePNG(s, (path() / rel).string().c_str());
     SDL_FreeSurface(s);
   }
 };
@@ -84,9 +76,9 @@ Rgb pixel(SDL_Surface* s, int x, int y) {
 void play_and_look(const std::string& prefix, const std::string& extra, const std::string& says) {
   Tmp t;
   write_level(t);
-  const fs::path shot = t.path / "shot.png";
-  const RunResult r = run_command(prefix + LANTERN_BIN " play " + extra + " --content " + (t.path / "content").string() +
-                                  " --data-dir " + (t.path / "data").string() + " --screenshot " + shot.string() +
+  const fs::path shot = t.path() / "shot.png";
+  const RunResult r = run_command(prefix + LANTERN_BIN " play " + extra + " --content " + (t.path() / "content").string() +
+                                  " --data-dir " + (t.path() / "data").string() + " --screenshot " + shot.string() +
                                   " --frames 10");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find(says), std::string::npos) << r.out;

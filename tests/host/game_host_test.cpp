@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../content/content_fixture.h"
+#include "../support/log_capture.h"
 #include "core/event_channels.h"
 #include "core/event_components.h"
 #include "core/game_progress_manager.h"
@@ -53,16 +54,14 @@ constexpr const char* kScene = R"({"name": "Main", "index": 0, "objects": [
 class Host : public ::testing::Test {
  protected:
   void SetUp() override {
-    log::set_console(false);
     content.write("Resources/Events/Ping.json", R"({"type": "GameEvent"})");
     content.write("scenes/Main.json", kScene);
   }
-  void TearDown() override { log::set_console(true); }
 
   // A game on the test's content with its own data folder and frame length.
   std::unique_ptr<GameHost> game(const fs::path& data, double frame, std::optional<std::uint64_t> seed = {}) {
     GameConfig config;
-    config.content = content.root;
+    config.content = content.path();
     config.data_folder = data;
     config.clock = std::make_unique<SimulatedClock>(frame);
     config.seed = seed;
@@ -73,7 +72,7 @@ class Host : public ::testing::Test {
   }
   // The frame in which the delayed event of a seeded game fires.
   long long delayed_event_frame(std::uint64_t seed) {
-    auto host = game(content.root / ("data" + std::to_string(seed)), 0.01, seed);
+    auto host = game(content.path() / ("data" + std::to_string(seed)), 0.01, seed);
     auto* delay = host->world().find("Delay")->get_component<DelayEventRandom>();
     long long fired = -1;
     delay->delayEvent.add_listener([&] { fired = host->world().time().frame_count(); });
@@ -82,11 +81,12 @@ class Host : public ::testing::Test {
     return fired;
   }
 
+  const lantern::testing::LogCapture quiet;
   ContentDir content;
 };
 
 TEST_F(Host, SaysWhatKeepsTheGameFromStarting) {
-  const fs::path not_a_folder = content.root / "file";
+  const fs::path not_a_folder = content.path() / "file";
   content.write("file", "x");
   ContentDir no_first;
   no_first.write("catalog.json", R"({"name": "main", "entries": {}})");
@@ -97,11 +97,11 @@ TEST_F(Host, SaysWhatKeepsTheGameFromStarting) {
     std::string screenshot;
     std::string error;
   } cases[] = {
-      {content.root / "nowhere", "", "", "", "content folder " + (content.root / "nowhere").string() + " does not exist or is not a folder"},
-      {no_first.root, "", "", "", no_first.root.string() + "/catalog.json names no firstScene"},
-      {content.root, "Elsewhere", "", "", content.root.string() + " has no scene 'Elsewhere'"},
-      {content.root, "", not_a_folder, "", "cannot use data folder " + not_a_folder.string()},
-      {content.root, "", content.root / "data", (content.root / "shot.png").string(),
+      {content.path() / "nowhere", "", "", "", "content folder " + (content.path() / "nowhere").string() + " does not exist or is not a folder"},
+      {no_first.path(), "", "", "", no_first.path().string() + "/catalog.json names no firstScene"},
+      {content.path(), "Elsewhere", "", "", content.path().string() + " has no scene 'Elsewhere'"},
+      {content.path(), "", not_a_folder, "", "cannot use data folder " + not_a_folder.string()},
+      {content.path(), "", content.path() / "data", (content.path() / "shot.png").string(),
        "cannot draw for the screenshot: nothing here draws frames"},
   };
   for (const auto& c : cases) {
@@ -119,7 +119,7 @@ TEST_F(Host, SaysWhatKeepsTheGameFromStarting) {
 }
 
 TEST_F(Host, PlaysAScriptedWalkThroughToItsEndAndSummarisesIt) {
-  const fs::path data = content.root / "data";
+  const fs::path data = content.path() / "data";
   GameConfig config;
   config.content = LANTERN_SOURCE_DIR "/content/demo";
   config.first_scene = "Walk";
@@ -144,8 +144,8 @@ TEST_F(Host, PlaysAScriptedWalkThroughToItsEndAndSummarisesIt) {
 }
 
 TEST_F(Host, TwoGamesRunSideBySideAndNeitherSeesTheOther) {
-  auto a = game(content.root / "a", 0.1);
-  auto b = game(content.root / "b", 0.05);
+  auto a = game(content.path() / "a", 0.1);
+  auto b = game(content.path() / "b", 0.05);
   World& wa = a->world();
   World& wb = b->world();
   for (int i = 0; i < 12; ++i) {
@@ -169,8 +169,8 @@ TEST_F(Host, TwoGamesRunSideBySideAndNeitherSeesTheOther) {
   // Settings and data folders.
   wa.settings().set_int("Only", 1);
   EXPECT_FALSE(wb.settings().has_key("Only"));
-  EXPECT_EQ(wa.settings().file(), content.root / "a" / "settings.json");
-  EXPECT_EQ(wb.settings().file(), content.root / "b" / "settings.json");
+  EXPECT_EQ(wa.settings().file(), content.path() / "a" / "settings.json");
+  EXPECT_EQ(wb.settings().file(), content.path() / "b" / "settings.json");
 
   // Content, screen and sound.
   EXPECT_EQ(Content::of(wa), &a->content());

@@ -19,7 +19,7 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
-#include "platform/store/log.h"
+#include "../support/log_capture.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -54,15 +54,11 @@ struct Level : ::testing::Test {
   std::vector<std::string> outcomes;
   GameObject* canvas = nullptr;
   GameObject* icon_template = nullptr;
-  std::vector<std::string> logs;
-  int log_id = 0;
+  lantern::testing::LogCapture captured{[this](const lantern::testing::LogCapture::Line& l) {
+    if (l.text == "Wrong 2") outcomes.push_back("wrong");
+  }};
 
   explicit Level(bool with_walker = true) {
-    log::set_console(false);
-    log_id = log::add_listener([this](const std::string& text, const std::string&, LogType) {
-      logs.push_back(text);
-      if (text == "Wrong 2") outcomes.push_back("wrong");
-    });
     Screen::of(w).set_resolution(1280, 720, FullScreenMode::Windowed);
     gpm = GameProgressManager::Manager();
     gpm->IsDev = true;  // the inventory list is the component's own
@@ -94,11 +90,6 @@ struct Level : ::testing::Test {
     inventory = w.create_object("Inventory")->add_component<PlayerInventory>();
     if (with_walker) walker = w.create_object("Player")->add_component<CharacterMovement>();
   }
-  ~Level() override {
-    log::remove_listener(log_id);
-    log::set_console(true);
-  }
-
   // An interactive object with a box collider around `pos`.
   InteractableObject* object(const std::string& name, Vec3 pos, Vec2 size = {2, 2}, bool tagged = true) {
     GameObject* o = w.create_object(name);
@@ -166,13 +157,11 @@ struct Level : ::testing::Test {
     release(to);
   }
   bool logged(const std::string& part) const {
-    for (auto& l : logs)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
+    return captured.contains(part);
   }
   int count_logged(const std::string& exact) const {
     int n = 0;
-    for (auto& l : logs) n += l == exact;
+    for (auto& l : captured.texts()) n += l == exact;
     return n;
   }
 };

@@ -241,8 +241,8 @@ TEST(RoutingPieces, ClickCounterFiresOnEveryTargetCountthClick) {
     std::vector<int> fires;
   };
   const Case cases[] = {{3, {3, 6, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  const lantern::testing::LogCapture quiet;
   for (const Case& c : cases) {
-    log::set_console(false);
     ClickCounter counter(c.target);
     std::vector<int> fired;
     int click = 0;
@@ -250,5 +250,4 @@ TEST(RoutingPieces, ClickCounterFiresOnEveryTargetCountthClick) {
     for (click = 1; click <= 9; ++click) counter.Click();
     EXPECT_EQ(fired, c.fires) << c.target;
   }
-  log::set_console(true);
 }

@@ -1,6 +1,8 @@
 // The inventory list and its saved form, the bar, its watch, the pop-up and
 // combining items by dropping one icon on another.
 #include "../interaction/routing_fixture.h"
+#include "../support/content_scene.h"
+#include "../support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,24 +49,14 @@ struct Inventory : Level {
 };
 
 // A content folder with item assets, attached to the world (and its data folder).
-struct ItemFolder {
-  std::filesystem::path root;
+struct ItemFolder : lantern::testing::TempDir {
   std::unique_ptr<Content> content;
-  ItemFolder(World& w, std::initializer_list<const char*> items) {
-    char tmpl[] = "/tmp/lantern-items-XXXXXX";
-    root = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(root / "Resources" / "Items");
-    std::ofstream(root / "catalog.json") << R"({"name": "t", "version": 1, "entries": {}})";
+  ItemFolder(World& w, std::initializer_list<const char*> items) : TempDir("lantern-items") {
+    write("catalog.json", R"({"name": "t", "version": 1, "entries": {}})");
     for (const char* i : items)
-      std::ofstream(root / "Resources" / "Items" / (std::string(i) + ".json")) << R"({"type": "Item", "_Name": ")" << i << R"("})";
-    std::string why;
-    content = Content::open(root, &why);
-    content->attach(w);
-    w.set_data_folder(root);
-  }
-  ~ItemFolder() {
-    content.reset();
-    std::filesystem::remove_all(root);
+      write(std::string("Resources/Items/") + i + ".json", std::string(R"({"type": "Item", "_Name": ")") + i + R"("})");
+    content = lantern::testing::open_content(path(), w);
+    w.set_data_folder(path());
   }
 };
 

@@ -17,6 +17,8 @@
 #include "navigation/character_movement.h"
 #include "platform/engine/world.h"
 #include "platform/store/files.h"
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "scenes/scene_manipulator.h"
@@ -80,15 +82,7 @@ inline std::shared_ptr<lantern::AnimationSet> hero_set(const std::string& name) 
 class CharacterTest : public ::testing::Test {
  protected:
   CharacterTest() : w(std::make_unique<lantern::SimulatedClock>(0.02)) {
-    lantern::log::set_console(false);
-    listener_ = lantern::log::add_listener([this](const std::string& text, const std::string&, lantern::LogType t) {
-      log.push_back(text);
-      if (t == lantern::LogType::Error) errors.push_back(text);
-      if (t == lantern::LogType::Warning) warnings.push_back(text);
-    });
-    char tmpl[] = "/tmp/lantern-nav-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    w.set_data_folder(dir_);
+    w.set_data_folder(dir_.path());
     w.time().set_fixed_delta_time(0.02f);
     progress = w.create_object("GameProgressManager")->add_component<lantern::GameProgressManager>();
     lantern::GameProgressManager::registered(w).reset(progress);
@@ -106,12 +100,6 @@ class CharacterTest : public ::testing::Test {
     tint = hero->add_component<lantern::ColorFilterPlayer>();
     move = hero->add_component<lantern::CharacterMovement>();
   }
-  ~CharacterTest() override {
-    lantern::log::remove_listener(listener_);
-    lantern::log::set_console(true);
-    std::filesystem::remove_all(dir_);
-  }
-
   lantern::MapPoint* point(const std::string& name, float x, float y, float scale_there = 1) {
     auto* o = w.create_object(name, graph);
     o->set_position({x, y, 0});
@@ -157,11 +145,13 @@ class CharacterTest : public ::testing::Test {
   lantern::AnimationController* anim = nullptr;
   lantern::ColorFilterPlayer* tint = nullptr;
   lantern::CharacterMovement* move = nullptr;
-  std::vector<std::string> log, errors, warnings;
+  lantern::testing::LogCapture captured;
+  const std::vector<std::string>& log = captured.texts();
+  const std::vector<std::string>& errors = captured.of(lantern::LogType::Error);
+  const std::vector<std::string>& warnings = captured.of(lantern::LogType::Warning);
 
  private:
-  std::filesystem::path dir_;
-  int listener_ = 0;
+  lantern::testing::TempDir dir_{"lantern-nav"};
 };
 
 }  // namespace navtest

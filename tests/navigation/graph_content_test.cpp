@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
 #include "navigation/point_system.h"
 #include "platform/content/content.h"
 #include "platform/engine/world.h"
@@ -37,12 +38,8 @@ TEST(GraphContent, LoadsAndWalksAsWritten) {
         {"id": "d", "name": "D", "transform": {"position": [4, 2]}, "components": [
           {"type": "MapPoint", "_ConnectedPoints": [{"ref": "c"}]}]}]}]}]})");
   World world;
-  std::string why;
-  auto content = Content::open(dir.root, &why);
-  ASSERT_TRUE(content) << why;
-  content->attach(world);
-  ASSERT_TRUE(content->load_scene("Main"));
-  ASSERT_TRUE(content->problems().empty()) << content->problems().all().front().line();
+  auto content = lantern::testing::open_scene(dir.path(), world, "Main");
+  ASSERT_TRUE(content);
   world.step();
 
   auto* sys = world.find_object_of_type<PointSystem>();

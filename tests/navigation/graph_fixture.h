@@ -7,24 +7,15 @@
 
 #include "navigation/point_system.h"
 #include "platform/engine/world.h"
-#include "platform/store/log.h"
+#include "../support/log_capture.h"
 
 namespace navtest {
 
 class GraphTest : public ::testing::Test {
  protected:
   GraphTest() {
-    lantern::log::set_console(false);
-    listener_ = lantern::log::add_listener([this](const std::string& text, const std::string&, lantern::LogType t) {
-      if (t == lantern::LogType::Error) errors.push_back(text);
-      else infos.push_back(text);
-    });
     root = w.create_object("Graph");
     sys = root->add_component<lantern::PointSystem>();
-  }
-  ~GraphTest() override {
-    lantern::log::remove_listener(listener_);
-    lantern::log::set_console(true);
   }
 
   lantern::MapPoint* point(const std::string& name, float x, float y, lantern::GameObject* parent = nullptr,
@@ -48,11 +39,9 @@ class GraphTest : public ::testing::Test {
   lantern::World w;
   lantern::GameObject* root = nullptr;
   lantern::PointSystem* sys = nullptr;
-  std::vector<std::string> errors;
-  std::vector<std::string> infos;
-
- private:
-  int listener_ = 0;
+  lantern::testing::LogCapture captured;
+  const std::vector<std::string>& errors = captured.of(lantern::LogType::Error);
+  const std::vector<std::string>& infos = captured.of(lantern::LogType::Info);
 };
 
 }  // namespace navtest

@@ -429,11 +429,8 @@ TEST_F(GraphTest, DesignerCallsReshapeTheGraph) {
 // reference run on the same graph.
 TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
   std::mt19937 rng(7321);
-  log::set_console(false);
-  std::vector<std::string> errors;
-  const int listener = log::add_listener([&](const std::string& text, const std::string&, LogType t) {
-    if (t == LogType::Error) errors.push_back(text);
-  });
+  lantern::testing::LogCapture captured;
+  const std::vector<std::string>& errors = captured.of(LogType::Error);
   auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
   int lazy_points = 0, late_adds = 0, fallbacks = 0, destroyed = 0, toggles = 0, edits = 0;
   for (int graph = 0; graph < 300; ++graph) {
@@ -521,7 +518,7 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
       const int finish = std::uniform_int_distribution<int>(0, n - 1)(rng);
       if (!pts[start] || !pts[finish]) continue;
       const literal::Result want = literal::calc_path(model, start, finish);
-      errors.clear();
+      captured.clear();
       auto got = sys->GetPath(pts[start], pts[finish]);
       std::vector<int> ids;
       for (auto& h : got->GetPoints()) ids.push_back(id_of(h.get()));
@@ -530,8 +527,6 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
       fallbacks += want.fell_back;
     }
   }
-  log::remove_listener(listener);
-  log::set_console(true);
   EXPECT_GE(lazy_points, 100);
   EXPECT_GE(late_adds, 100);
   EXPECT_GE(fallbacks, 200);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/state_machine.h"
+#include "../support/content_scene.h"
 #include "platform/content/content.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -19,10 +20,8 @@ class DemoMenu : public SlotsFixture {
   bool with_controller() const override { return false; }
   void SetUp() override {
     SlotsFixture::SetUp();
-    std::string why;
-    content = Content::open(LANTERN_SOURCE_DIR "/content/demo", &why);
-    ASSERT_TRUE(content) << why;
-    content->attach(*world);
+    content = lantern::testing::open_content(LANTERN_SOURCE_DIR "/content/demo", *world);
+    ASSERT_TRUE(content);
     scenes.current = 0;
     scenes.entries[3] = {3, nullptr};
   }

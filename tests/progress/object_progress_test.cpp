@@ -2,6 +2,7 @@
 // the progress checker.
 #include <fstream>
 
+#include "../support/content_scene.h"
 #include "platform/content/content.h"
 #include "progress/object_progress.h"
 #include "progress/player_progress_manager.h"
@@ -168,15 +169,12 @@ TEST_F(ObjectProgress, CheckerSetsAnyScenesRecordAndTestsIt) {
 }
 
 TEST_F(ObjectProgress, PlayerInventoryIsStoredByAssetName) {
-  const auto root = std::filesystem::temp_directory_path() / ("lantern_items_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "Resources" / "Items");
-  std::ofstream(root / "catalog.json") << R"({"name": "t", "entries": {}})";
+  const TempDir root("lantern-items");
+  root.write("catalog.json", R"({"name": "t", "entries": {}})");
   // The asset's display name differs from its file name.
-  std::ofstream(root / "Resources" / "Items" / "OilLamp.json") << R"({"type": "GameEvent", "Description": "Lamp"})";
-  std::string why;
-  auto content = Content::open(root, &why);
-  ASSERT_TRUE(content) << why;
-  content->attach(*world);
+  root.write("Resources/Items/OilLamp.json", R"({"type": "GameEvent", "Description": "Lamp"})");
+  auto content = open_content(root.path(), *world);
+  ASSERT_TRUE(content);
 
   auto* view = world->create_object("View", scene)->add_component<PlayerProgressManager>();
   auto lamp = content->asset("Items/OilLamp");
@@ -189,8 +187,6 @@ TEST_F(ObjectProgress, PlayerInventoryIsStoredByAssetName) {
   ASSERT_EQ(fresh->Inventory().size(), 1u);
   EXPECT_EQ(fresh->Inventory()[0], lamp);
   EXPECT_EQ(fresh->PlayerSave(), game->ProgressData()->PlayerProgress);
-  content.reset();
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // A world with the game state, the named channels, the scene switcher with
 // scene ids of the test's choosing, a data folder of its own and a captured log.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
 #include "core/event_channels.h"
 #include "core/game_progress_manager.h"
 #include "platform/anim/timeline.h"
@@ -32,13 +33,6 @@ inline std::shared_ptr<Timeline> clip(const std::string& name, float seconds) {
 class GameWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lantern_cut_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    log::set_console(false);
-    log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType) { logs.push_back(text); });
     for (int i = 0; i < kEventNameCount; ++i) {
       auto c = std::make_shared<GameEvent>();
       c->set_name(event_name(static_cast<EventName>(i)));
@@ -65,30 +59,30 @@ class GameWorld : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    log::remove_listener(log_id_);
-    log::set_console(true);
-    std::filesystem::remove_all(dir_);
   }
   virtual double frame_seconds() const { return 0.125; }
 
   int count(const std::string& channel) const {
     return static_cast<int>(std::count(raised.begin(), raised.end(), channel));
   }
-  bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
+  bool logged(const std::string& line) const {
+    const auto lines = captured.texts();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
   bool autosaved() const { return std::filesystem::exists(dir_ / "AutoSave.save"); }
   void forget_autosave() { std::filesystem::remove(dir_ / "AutoSave.save"); }
 
+  LogCapture captured;
   SceneManipulator* scenes = nullptr;
   std::unique_ptr<World> world;
   Scene* scene = nullptr;
   GameProgressManager* game = nullptr;
   std::vector<std::string> raised;
-  std::vector<std::string> logs;
 
  private:
-  std::filesystem::path dir_;
+  TempDir tmp_{"lantern-game"};
+  const std::filesystem::path& dir_ = tmp_.path();
   std::vector<std::shared_ptr<Asset>> channels_;
-  int log_id_ = 0;
 };
 
 }  // namespace lantern::testing

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "platform/store/files.h"
 #include "saves/save_stream.h"
 
@@ -26,10 +27,10 @@ Run run_lantern(const std::string& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
+// One folder for the program's files, removed as the tests end.
 fs::path temp(const std::string& name) {
-  auto d = fs::temp_directory_path() / ("lantern_cmd_" + std::to_string(::getpid()));
-  fs::create_directories(d);
-  return d / name;
+  static const lantern::testing::TempDir folder("lantern-cmd");
+  return folder / name;
 }
 }  // namespace
 

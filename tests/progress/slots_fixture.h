@@ -17,6 +17,8 @@
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
 #include "platform/engine/game_object.h"
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
 #include "platform/engine/world.h"
 #include "platform/services/device_clock.h"
 #include "platform/store/files.h"
@@ -56,14 +58,6 @@ struct FakeAnalytics : Analytics {
 class SlotsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("lantern_slots_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    log::set_console(false);
-    log_id_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
-      lines.push_back(std::string(to_string(t)) + ": " + text);
-    });
     world = std::make_unique<World>();
     scenes_token = world->provide<SceneSwitching>(&scenes);
     analytics_token = world->provide<Analytics>(&analytics);
@@ -79,9 +73,6 @@ class SlotsFixture : public ::testing::Test {
   void TearDown() override {
     world.reset();
     device_clock::set_now(std::nullopt);
-    log::remove_listener(log_id_);
-    log::set_console(true);
-    std::filesystem::remove_all(dir);
   }
 
   // A component whose designer fields `fill` sets before its creation hooks run.
@@ -95,24 +86,26 @@ class SlotsFixture : public ::testing::Test {
   }
   GameObject* child(const std::string& name) { return world->create_object(name, menu); }
 
-  bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  bool logged(const std::string& line) const {
+    const auto lines = captured.typed();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
   int count_logged(const std::string& prefix) const {
+    const auto lines = captured.typed();
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
   Settings& settings() { return world->settings(); }
   bool save_exists(const std::string& name) const { return std::filesystem::exists(dir / (name + ".save")); }
   GameProgressManager& state() { return *GameProgressManager::Manager(); }
 
-  std::filesystem::path dir;
+  LogCapture captured;
+  TempDir tmp{"lantern-slots"};
+  const std::filesystem::path dir = tmp / "data";  // made by the world when it is first used
   FakeSceneSwitch scenes;
   FakeAnalytics analytics;
   ServiceToken scenes_token, analytics_token;
-  std::vector<std::string> lines;
   std::unique_ptr<World> world;
   Scene* menu = nullptr;
-
- private:
-  int log_id_ = 0;
 };
 
 }  // namespace lantern::testing

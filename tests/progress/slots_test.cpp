@@ -321,7 +321,7 @@ TEST_F(Slots, TypedSaveNamesStayInsideTheDataFolder) {
   LoadButton* load = load_button();
   state().SetFileName("Before");
   for (const char* bad : {"../outside", "sub/inside", "..", "a\\b", "c:d", "x..y", "tab\there"}) {
-    lines.clear();
+    captured.clear();
     save->FileName = bad;
     save->Save();
     load->FileName = bad;
@@ -334,12 +334,12 @@ TEST_F(Slots, TypedSaveNamesStayInsideTheDataFolder) {
   EXPECT_TRUE(scenes.requests.empty());
 
   // No name: nothing at all.
-  lines.clear();
+  captured.clear();
   save->FileName.clear();
   save->Save();
   load->FileName.clear();
   load->LoadSave();
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(captured.lines().empty());
 }
 
 TEST_F(Slots, TheDeveloperPanelTypesTheNameForSaveAndLoad) {

@@ -249,13 +249,13 @@ void write_png(const std::filesystem::path& p, Uint8 r, Uint8 g, Uint8 b, Uint8 
 
 TEST(SdlRendererTest, DrawsSpritesInOrderWithTintAlphaMasksExposureAndUi) {
   ContentDir dir;
-  write_png(dir.root / "white.png", 255, 255, 255, 255);
+  write_png(dir.path() / "white.png", 255, 255, 255, 255);
   Scene2D s;
-  auto abs = [&](const char* f) { return (dir.root / f).string(); };
+  auto abs = [&](const char* f) { return (dir.path() / f).string(); };
   s.put("Red", {-3, 0, 0}, 1, {1, 0, 0, 1}, abs("white.png"));
   s.put("Green", {-2.5f, 0.5f, 0}, 2, {0, 1, 0, 1}, abs("white.png"));
   s.put("Glass", {3, 0, 0}, 0, {1, 1, 1, 0.5f}, abs("white.png"));
-  s.put("Door", {0, -3, 0}, 0, {}, abs("missing.png"));
+  s.put("Door", {0, -3, 0}, 0, {}, "missing.png");  // a fixed label: a random folder name could cover the probed pixel
   GameObject* mask = s.w.create_object("Mask");
   mask->set_position({-3, 3, 0});
   mask->add_component<SpriteMask>()->sprite = s.sprite(abs("white.png"));
@@ -311,7 +311,7 @@ TEST(SdlRendererTest, TextsAndScreenshots) {
   EXPECT_TRUE(is_rgb(o.at(640, 200), 0, 0, 128)) << "nothing outside the label's rectangle";
 
   ContentDir dir;
-  const std::string png = (dir.root / "shot.png").string();
+  const std::string png = (dir.path() / "shot.png").string();
   ASSERT_TRUE(o.r->save_png(png, nullptr));
   SDL_Surface* back = IMG_Load(png.c_str());
   ASSERT_NE(back, nullptr);
@@ -319,7 +319,7 @@ TEST(SdlRendererTest, TextsAndScreenshots) {
   EXPECT_EQ(back->h, 720);
   SDL_FreeSurface(back);
   std::string why;
-  EXPECT_FALSE(o.r->save_png((dir.root / "no" / "such" / "folder.png").string(), &why));
+  EXPECT_FALSE(o.r->save_png((dir.path() / "no" / "such" / "folder.png").string(), &why));
   EXPECT_FALSE(why.empty());
 }
 
@@ -355,11 +355,11 @@ TEST(SdlRendererTest, SelectedInputFieldsShowACaretAfterTheirText) {
 
 TEST(SdlRendererTest, TheWorldStaysInsideTheCamerasViewport) {
   ContentDir dir;
-  write_png(dir.root / "white.png", 255, 255, 255, 255);
+  write_png(dir.path() / "white.png", 255, 255, 255, 255);
   Scene2D s;
   Camera::main(s.w)->set_viewport({0.5f, 0}, {0.5f, 1});  // the right half: x 640..1280
   // 640 pixels for 10 units of width... the view keeps the height: 72 pixels a unit.
-  SpriteRenderer* wide = s.put("Wide", {0, 0, 0}, 0, {1, 0, 0, 1}, (dir.root / "white.png").string());
+  SpriteRenderer* wide = s.put("Wide", {0, 0, 0}, 0, {1, 0, 0, 1}, (dir.path() / "white.png").string());
   wide->game_object()->set_local_scale({20, 1, 1});
   Offscreen o;
   o.draw(s.w);

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../anim/log_capture.h"
+#include "../support/log_capture.h"
+#include "../support/content_scene.h"
 #include "../content/content_fixture.h"
 #include "platform/content/content.h"
 #include "platform/engine/screen.h"
@@ -15,6 +16,7 @@
 #include "platform/render/renderers.h"
 
 using namespace lantern;
+using lantern::testing::LogCapture;
 
 namespace {
 // The first bytes of a PNG file: signature and header chunk.
@@ -35,13 +37,12 @@ void write_png_header(const std::filesystem::path& p, std::uint32_t w, std::uint
 
 TEST(SpriteTest, SizeComesFromThePictureOrTheRect) {
   ContentDir dir;
-  write_png_header(dir.root / "pictures" / "arm.png", 40, 250);
+  write_png_header(dir.path() / "pictures" / "arm.png", 40, 250);
   dir.write("pictures/fake.png", "not a picture at all, really");
   dir.write("Resources/Sprites/Arm.json", R"({"type": "Sprite", "picture": "pictures/arm.png", "pixelsPerUnit": 50})");
   World w;
-  auto content = Content::open(dir.root, nullptr);
+  auto content = lantern::testing::open_content(dir.path(), w);
   ASSERT_TRUE(content);
-  content->attach(w);
 
   auto arm = content->asset_as<Sprite>("Sprites/Arm");
   ASSERT_TRUE(arm);
@@ -98,7 +99,7 @@ TEST(RenderersTest, LinePointsAreCheckedAndGrowFromTheLast) {
   EXPECT_EQ(line->get_position(2), Vec3(1, 2, 0));
   line->set_position(1, {5, 5, 0});
   line->set_position(3, {9, 9, 9});
-  EXPECT_TRUE(logs.contains("no point 3 of 3"));
+  EXPECT_TRUE(logs.contains("no point 3 of 3", LogType::Warning));
   line->remove_position(0);
   EXPECT_EQ(line->position_count(), 2);
   EXPECT_EQ(line->get_position(0), Vec3(5, 5, 0));

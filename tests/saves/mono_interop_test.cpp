@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "platform/store/files.h"
 #include "saves/save_json.h"
 #include "saves/save_manager.h"
@@ -33,8 +35,8 @@ class MonoPeer : public ::testing::Test {
       error_ = "mcs and mono are not installed (scripts/deps.sh installs mono-mcs and mono-runtime)";
       return;
     }
-    dir_ = fs::temp_directory_path() / ("lantern_mono_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    tmp_ = std::make_unique<lantern::testing::TempDir>("lantern-mono");
+    dir_ = tmp_->path();
     // The helper's assembly carries the library name our files give.
     std::string lib = SaveManager::library_name();
     exe_ = dir_ / (lib.substr(0, lib.find(',')) + ".exe");
@@ -43,7 +45,7 @@ class MonoPeer : public ::testing::Test {
     else if (run("mono " + exe_.string() + " write " + dir_.string(), &st); st != 0) error_ = "the helper failed to write";
   }
   static void TearDownTestSuite() {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    tmp_.reset();
   }
   void SetUp() override {
     if (!error_.empty()) FAIL() << error_;
@@ -65,6 +67,7 @@ class MonoPeer : public ::testing::Test {
     return out;
   }
 
+  static inline std::unique_ptr<lantern::testing::TempDir> tmp_;
   static inline fs::path dir_;
   static inline fs::path exe_;
   static inline std::string error_;

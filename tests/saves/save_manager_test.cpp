@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "saves/save_json.h"
@@ -17,27 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 class SaveFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lantern_save_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    log::set_console(false);
-    listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType t) {
-      lines_.push_back(std::string(to_string(t)) + ": " + text);
-    });
-  }
-  void TearDown() override {
-    log::remove_listener(listener_);
-    log::set_console(true);
-    fs::remove_all(dir_);
-  }
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  fs::path dir_;
-  int listener_ = 0;
-  std::vector<std::string> lines_;
+  lantern::testing::LogCapture log_;
+  lantern::testing::TempDir tmp_{"lantern-save"};
+  const fs::path& dir_ = tmp_.path();
 };
 }  // namespace
 
@@ -52,20 +39,20 @@ TEST_F(SaveFiles, SaveThenLoadGivesTheRecordAndLogsTheSteps) {
   auto back = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave"), &error));
   ASSERT_TRUE(back) << error;
   EXPECT_TRUE(*back == g);
-  ASSERT_EQ(lines_.size(), 2u);
-  EXPECT_EQ(lines_[0], "Log: LOAD FILE: " + dir_.string() + "/AutoSave.save");
-  EXPECT_EQ(lines_[1], "Log: Save: AutoSave loaded!");
+  ASSERT_EQ(log_.typed().size(), 2u);
+  EXPECT_EQ(log_.typed()[0], "Log: LOAD FILE: " + dir_.string() + "/AutoSave.save");
+  EXPECT_EQ(log_.typed()[1], "Log: Save: AutoSave loaded!");
 }
 
 TEST_F(SaveFiles, NoNameMissingFileAndRefusedFile) {
   std::string error;
   EXPECT_EQ(SaveManager::Load(dir_, std::nullopt, &error), nullptr);
-  EXPECT_TRUE(lines_.empty());
+  EXPECT_TRUE(log_.typed().empty());
 
   EXPECT_EQ(SaveManager::Load(dir_, std::string("Slot1"), &error), nullptr);
   EXPECT_TRUE(error.empty());
-  ASSERT_EQ(lines_.size(), 2u);
-  EXPECT_EQ(lines_[1], "Log: Save: " + (dir_ / "Slot1.save").string() + " not Found");
+  ASSERT_EQ(log_.typed().size(), 2u);
+  EXPECT_EQ(log_.typed()[1], "Log: Save: " + (dir_ / "Slot1.save").string() + " not Found");
 
   put("Broken.save", std::string("\0\1\0\0\0", 5));
   EXPECT_EQ(SaveManager::Load(dir_, std::string("Broken"), &error), nullptr);
@@ -76,10 +63,10 @@ TEST_F(SaveFiles, NoNameMissingFileAndRefusedFile) {
   EXPECT_EQ(SaveManager::Load(dir_, std::string("Huge"), &error), nullptr);
   EXPECT_NE(error.find("larger than any save file"), std::string::npos) << error;
   // Without a place for the reason it is logged as an error.
-  lines_.clear();
+  log_.clear();
   EXPECT_EQ(SaveManager::Load(dir_, std::string("Broken")), nullptr);
-  ASSERT_EQ(lines_.size(), 2u);
-  EXPECT_EQ(lines_[1].rfind("Error: Save: ", 0), 0u) << lines_[1];
+  ASSERT_EQ(log_.typed().size(), 2u);
+  EXPECT_EQ(log_.typed()[1].rfind("Error: Save: ", 0), 0u) << log_.typed()[1];
 }
 
 TEST_F(SaveFiles, NamesThatLeaveTheFolderAreRefused) {

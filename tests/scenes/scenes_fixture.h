@@ -6,12 +6,16 @@
 // channels recorded in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
+#include "../support/log_capture.h"
 #include "contracts/key_wallet.h"
 #include "contracts/scene_switching.h"
 #include "core/event_channels.h"
@@ -38,18 +42,14 @@ struct AdHook : KeyWallet {
 class ScenesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.set_data_folder(dir.root / "data");
-    log::set_console(false);
-    log_id_ = log::add_listener([this](const std::string& line, const std::string&, LogType type) {
-      logs.push_back(std::string(to_string(type)) + ": " + line);
-    });
+    world.set_data_folder(dir.path() / "data");
     dir.write("catalog.json", R"({"name": "main", "version": 1, "firstScene": "Menu",
       "entries": {"Menu": "scenes/Menu.json", "L1": "scenes/L1.json", "L2": "scenes/L2.json"}})");
     for (const char* s : {"Menu", "L1", "L2"})
       dir.write(std::string("scenes/") + s + ".json",
                 std::string(R"({"name": ")") + s + R"(", "objects": [{"name": ")" + s + R"(Marker"}]})");
     dir.write("AssetPacks/P3/P3.json", R"({"name": "P3", "objects": [{"name": "P3Marker"}]})");
-    std::filesystem::create_directories(dir.root / "AssetPacks/Empty");
+    std::filesystem::create_directories(dir.path() / "AssetPacks/Empty");
     dir.write("AssetPacks/Empty/readme.txt", "no scenes here");
     for (const char* e : {"Wait", "Loading", "NewLevel", "AutoStart"})
       dir.write(std::string("Resources/Events/") + e + ".json", R"({"type": "GameEvent"})");
@@ -64,11 +64,8 @@ class ScenesFixture : public ::testing::Test {
       {"asset": "Scenes/L1"}, {"asset": "Scenes/L2"}, {"asset": "Scenes/P3"}, {"asset": "Scenes/E4"},
       {"asset": "Scenes/M5"}, {"asset": "Scenes/N6"}]})");
 
-    std::string why;
-    content = Content::open(dir.root, &why);
-    ASSERT_TRUE(content) << why;
-    content->attach(world);
-    ASSERT_TRUE(content->load_scene("Menu"));
+    content = open_scene(dir.path(), world, "Menu");
+    ASSERT_TRUE(content);
 
     GameObject* game = world.create_object("Game");
     world.begin_construction();
@@ -95,11 +92,6 @@ class ScenesFixture : public ::testing::Test {
     ads_token = world.provide<KeyWallet>(&ads);
   }
 
-  void TearDown() override {
-    log::remove_listener(log_id_);
-    log::set_console(true);
-  }
-
   void entry(const std::string& name, int id, const std::string& fields) const {
     dir.write("Resources/Scenes/" + name + ".json",
               R"({"type": "SceneReference", "id": )" + std::to_string(id) + ", " + fields + "}");
@@ -116,16 +108,16 @@ class ScenesFixture : public ::testing::Test {
   }
   bool loaded(const std::string& marker) const { return world.find(marker) != nullptr; }
   bool logged(const std::string& line) const {
-    for (const auto& l : logs)
-      if (l == line) return true;
-    return false;
+    const auto lines = captured.typed();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   int count_logs_starting(const std::string& prefix) const {
     int n = 0;
-    for (const auto& l : logs) n += l.rfind(prefix, 0) == 0;
+    for (const auto& l : captured.typed()) n += l.rfind(prefix, 0) == 0;
     return n;
   }
 
+  lantern::testing::LogCapture captured;
   ContentDir dir;
   World world;
   std::unique_ptr<Content> content;
@@ -137,10 +129,6 @@ class ScenesFixture : public ::testing::Test {
   ServiceToken ads_token;
   std::vector<std::string> raised;
   std::vector<int> percents;
-  std::vector<std::string> logs;
-
- private:
-  int log_id_ = 0;
 };
 
 }  // namespace lantern::testing

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "../content/content_fixture.h"
+#include "../support/content_scene.h"
+#include "../support/log_capture.h"
 #include "platform/content/content.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
@@ -52,17 +54,15 @@ const char* kScene = R"({
 })";
 
 TEST(ContentUi, ScenesDeclareCamerasCollidersBodiesAndUi) {
-  log::set_console(false);
   ContentDir dir;
   dir.write("scenes/Main.json", kScene);
   World w;
-  std::string why;
-  auto content = Content::open(dir.root, &why);
-  ASSERT_TRUE(content) << why;
-  content->attach(w);
-  ASSERT_NE(content->load_scene("Main"), nullptr);
-  EXPECT_TRUE(content->problems().empty()) << content->problems().all().front().line();
-  log::set_console(true);
+  std::unique_ptr<Content> content;
+  {
+    const lantern::testing::LogCapture quiet;
+    content = lantern::testing::open_scene(dir.path(), w, "Main");
+  }
+  ASSERT_TRUE(content);
 
   Camera* cam = Camera::main(w);
   ASSERT_NE(cam, nullptr);
