@@ -13,7 +13,7 @@
 #include "host/game_host.h"
 #include "inventory/item.h"
 #include "inventory/item_container.h"
-#include "platform/store/log.h"
+#include "../support/log_capture.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -72,15 +72,11 @@ Played play(const fs::path& data, const std::string& script) {
 TEST(ResumeAfterQuit, EveryStepOfTheWalkthroughSurvivesAQuit) {
   const auto prefixes = step_prefixes(LANTERN_SOURCE_DIR "/content/demo/walkthrough.script");
   ASSERT_GE(prefixes.size(), 10u);
-  log::set_console(false);
-  std::vector<std::string> errors;
-  const int listener = log::add_listener([&](const std::string& text, const std::string&, LogType t) {
-    if (t == LogType::Error) errors.push_back(text);
-  });
+  lantern::testing::LogCapture captured;
   for (std::size_t step = 0; step < prefixes.size(); ++step) {
     TempDir tmp;
-    const Played before = play(tmp.path, prefixes[step]);
-    const Played after = play(tmp.path, "wait 1\ntap ResumeButton\nwait 5\n");
+    const Played before = play(tmp.path(), prefixes[step]);
+    const Played after = play(tmp.path(), "wait 1\ntap ResumeButton\nwait 5\n");
     const std::string& text = prefixes[step];
     const std::size_t tap = text.rfind("\ntap "), drag = text.rfind("\ndrag ");
     const std::size_t act = drag == std::string::npos ? tap : tap == std::string::npos ? drag : std::max(tap, drag);
@@ -92,9 +88,7 @@ TEST(ResumeAfterQuit, EveryStepOfTheWalkthroughSurvivesAQuit) {
     EXPECT_EQ(after.remembered, before.remembered) << at;
     EXPECT_EQ(after.inventory, before.inventory) << at;
   }
-  log::remove_listener(listener);
-  log::set_console(true);
-  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(captured.of(LogType::Error).empty()) << captured.of(LogType::Error).front();
 }
 
 }  // namespace

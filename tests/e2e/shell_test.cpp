@@ -13,16 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << text;
-}
-
 // A scene with a button that opens the game's web site.
-void write_content(const fs::path& root) {
-  write(root / "catalog.json", R"({"name": "s", "version": 1, "firstScene": "Menu", "entries": {"Menu": "scenes/Menu.json"}})");
-  write(root / "Resources/Settings/Game.json", R"({"type": "GameSettingsSO", "WebSiteGame": "https://example.org/lantern"})");
-  write(root / "scenes/Menu.json", R"({"name": "Menu", "objects": [
+void write_content(const TempDir& tmp) {
+  tmp.write("content/catalog.json", R"({"name": "s", "version": 1, "firstScene": "Menu", "entries": {"Menu": "scenes/Menu.json"}})");
+  tmp.write("content/Resources/Settings/Game.json", R"({"type": "GameSettingsSO", "WebSiteGame": "https://example.org/lantern"})");
+  tmp.write("content/scenes/Menu.json", R"({"name": "Menu", "objects": [
     {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
      "components": [{"type": "Camera", "orthographicSize": 5}]},
     {"id": "main", "name": "Main", "components": [{"type": "MainGameController", "gameSettingSO": {"asset": "Settings/Game"}}]},
@@ -43,14 +38,14 @@ std::string read(const fs::path& file) {
 
 TEST(SystemShell, TheWindowOpensLinksAndHeadlessLogsThem) {
   TempDir tmp;
-  write_content(tmp.path / "content");
-  const fs::path opened = tmp.path / "opened.txt";
-  write(tmp.path / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " + opened.string() + "\n");
-  ::chmod((tmp.path / "bin/xdg-open").c_str(), 0755);
-  write(tmp.path / "tap.script", "wait 0.5\ntap Site\nwait 1\n");
-  const std::string args = std::string(LANTERN_BIN) + " play --content " + (tmp.path / "content").string() +
-                           " --data-dir " + (tmp.path / "data").string() + " --script " + (tmp.path / "tap.script").string();
-  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS PATH=" + (tmp.path / "bin").string() +
+  write_content(tmp);
+  const fs::path opened = tmp / "opened.txt";
+  tmp.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " + opened.string() + "\n");
+  ::chmod((tmp / "bin/xdg-open").c_str(), 0755);
+  tmp.write("tap.script", "wait 0.5\ntap Site\nwait 1\n");
+  const std::string args = std::string(LANTERN_BIN) + " play --content " + (tmp / "content").string() +
+                           " --data-dir " + (tmp / "data").string() + " --script " + (tmp / "tap.script").string();
+  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS PATH=" + (tmp / "bin").string() +
                           ":$PATH SDL_AUDIODRIVER=dummy ";
 
   const RunResult window = run_command(env + "SDL_VIDEODRIVER=dummy " + args);
