@@ -15,6 +15,7 @@
 #include "platform/content/content.h"
 #include "platform/store/files.h"
 #include "platform/store/settings.h"
+#include "platform/ui/selectable.h"
 #include "scenes/scene_manipulator.h"
 
 using namespace lantern;
@@ -407,4 +408,32 @@ TEST_F(Inventory, ShakeGrowsThenVanishes) {
   w.run_seconds(0.2);
   EXPECT_NEAR(o->local_scale().x, 1.06f * 1.06f * 1.06f * 1.05f, 1e-4);
   EXPECT_FALSE(o->active_self());
+}
+
+// Content binds the list operations with one entry each, and the checks too.
+TEST(InventoryDesignerCalls, ListOperationsAndChecksAreBoundFromContent) {
+  lantern::testing::TempDir tmp("lantern-items");
+  lantern::testing::LogCapture captured;
+  tmp.write("catalog.json", R"({"name": "t", "version": 1, "entries": {"Bag": "scenes/Bag.json"}})");
+  for (const char* i : {"A", "B"})
+    tmp.write(std::string("Resources/Items/") + i + ".json", std::string(R"({"type": "Item", "_Name": ")") + i + R"("})");
+  tmp.write("scenes/Bag.json", R"({"name": "Bag", "objects": [
+    {"id": "bag", "name": "Bag", "components": [{"type": "ItemContainer"}]},
+    {"name": "Give", "components": [{"type": "Button", "onClick": [
+      {"target": "bag", "call": "AddItems", "component": "ItemContainer", "arg": {"asset": "Items/A"}},
+      {"target": "bag", "call": "AddItemsFromAssets", "component": "ItemContainer", "arg": "B"},
+      {"target": "bag", "call": "CheckItem", "component": "ItemContainer", "arg": {"asset": "Items/A"}},
+      {"target": "bag", "call": "CheckItems", "component": "ItemContainer", "arg": {"asset": "Items/B"}}]}]}
+  ]})");
+  World w;
+  auto content = lantern::testing::open_scene(tmp.path(), w, "Bag");
+  ASSERT_TRUE(content);
+  auto* bag = w.find("Bag")->get_component<ItemContainer>();
+  int added = 0;
+  bag->onAdding.add_listener([&] { ++added; });
+  w.find("Give")->get_component<Button>()->press();
+  EXPECT_EQ(names_of(bag->Items()), (Names{"A", "B"}));
+  EXPECT_EQ(added, 2) << "once for the item, once more for the list";
+  EXPECT_TRUE(captured.contains("Function -> ADD ITEMS"));
+  EXPECT_TRUE(captured.of(LogType::Error).empty()) << captured.of(LogType::Error).front();
 }
