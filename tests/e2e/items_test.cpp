@@ -39,6 +39,8 @@ TEST(ItemsLevel, TheScriptedRunPicksUpCombinesAndUsesItems) {
       "COMPARE!!! ",
       "AddItem >: LitLamp added!",
       "Items demo: the lamp is lit",
+      // The lit lamp is presented as new; its icon shows again afterwards.
+      "Items demo: the new item has been presented",
       // An empty hand and then the knife are refused at the door.
       "Touch Controller -> No Targer. CheckCollisions wrong",
       "Touch Controller -> No Targer. CheckCollisions wrong",
