@@ -246,6 +246,36 @@ TEST_F(Walk, PerspectiveZonesSetTheTopSpeedAndAnyExitRestoresIt) {
   EXPECT_EQ(at(), b->position2d());
 }
 
+// Inside a zone both axes move at one speed, the zone's x and y speeds
+// weighted by the distance left along each axis.
+TEST_F(Walk, InsideAPerspectiveZoneTheSpeedBlendsTheAxesByTheWayLeft) {
+  MapPoint* a = point("A", 0, 0);
+  MapPoint* b = point("B", 6, 3);
+  link(a, b);
+  hero->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+  hero->add_component<BoxCollider2D>()->set_size({0.2f, 0.2f});
+  GameObject* z = w.create_object("Slope");
+  z->set_tag("PerspectiveSlower");
+  z->set_position({3, 1.5f, 0});
+  auto* box = z->add_component<BoxCollider2D>();
+  box->set_size({3, 3});
+  box->set_trigger(true);
+  z->add_component<PerspectiveSlower>()->TargetSpeed = {4, 1};
+  begin(a);
+  walk(b);
+  int inside = 0;
+  while (move->IsMoving()) {
+    w.step();
+    if (move->MaxSpeed() != Vec2{4, 1} || at() == b->position2d()) continue;
+    ++inside;
+    // Twice as far to go in x as in y: (4 * 2 + 1 * 1) / 3 on both axes.
+    EXPECT_NEAR(move->Speed().x, 3, 1e-3);
+    EXPECT_NEAR(move->Speed().y, 3, 1e-3);
+  }
+  EXPECT_GT(inside, 3);
+  EXPECT_EQ(at(), b->position2d());
+}
+
 class Interact : public CharacterTest {
  protected:
   void SetUp() override {
