@@ -6,6 +6,8 @@
 #include "character_fixture.h"
 #include "contracts/key_wallet.h"
 #include "interaction/touch_controller.h"
+#include "navigation/animation_controller.h"
+#include "platform/anim/state_machine.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 
@@ -274,6 +276,45 @@ TEST_F(Walk, InsideAPerspectiveZoneTheSpeedBlendsTheAxesByTheWayLeft) {
   }
   EXPECT_GT(inside, 3);
   EXPECT_EQ(at(), b->position2d());
+}
+
+// What cut-scenes and designers call on a standing character.
+TEST_F(Walk, TimelinePlacementAndForcedSideWhileStanding) {
+  MapPoint* a = point("A", 1, 2, 2);
+  MapPoint* b = point("B", 6, 2);
+  link(a, b);
+  begin(a);
+  w.step();
+  GameObject* prop = w.create_object("Prop");
+  move->SetToPointTimeLine(prop);
+  EXPECT_EQ(prop->position().xy(), a->position2d());
+  EXPECT_FLOAT_EQ(scale->Scale(), 2) << "the point's scale, applied at once";
+
+  walk(b);
+  w.run_seconds(0.2);
+  ASSERT_TRUE(move->IsMoving());
+  prop->set_position({0, 0, 0});
+  move->SetToPointTimeLine(prop);
+  EXPECT_EQ(prop->position().xy(), Vec2(0, 0)) << "not while walking";
+
+  move->ChangeSide(navtest::side("Up", 0, 1));
+  EXPECT_EQ(move->ChangeSideVector(), Vec2(0, 1));
+  move->ChangeSide(nullptr);
+  EXPECT_EQ(move->ChangeSideVector(), Vec2(0, 1)) << "no facing changes nothing";
+}
+
+TEST_F(Walk, AnimatorIniterRunsFastForItsFramesThenAtOne) {
+  GameObject* o = w.create_object("Torch");
+  auto* m = o->add_component<StateMachine>();
+  auto* init = o->add_component<AnimatorIniter>();
+  init->_InitSpeed = 5;
+  init->_FramesForInit = 3;
+  std::vector<float> speeds;
+  for (int i = 0; i < 5; ++i) {
+    w.step();
+    speeds.push_back(m->get_speed());
+  }
+  EXPECT_EQ(speeds, (std::vector<float>{5, 5, 5, 1, 1}));
 }
 
 class Interact : public CharacterTest {
