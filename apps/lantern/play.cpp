@@ -4,9 +4,11 @@
 #include <string>
 
 #include "commands.h"
+#include "contracts/shell.h"
 #include "host/game_host.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/store/files.h"
+#include "platform/store/log.h"
 
 namespace lantern::cli {
 namespace {
@@ -16,22 +18,31 @@ int fail_usage(const char* what, const std::string& value) {
   return 2;
 }
 
-// The SDL window, as the host sees a window back-end.
-class SdlGameWindow : public GameWindow {
+// The SDL window, as the host sees a window back-end. While a real window is
+// open, links go to the system's browser; off screen the null shell logs them.
+class SdlGameWindow : public GameWindow, public SystemShell {
  public:
-  explicit SdlGameWindow(std::unique_ptr<SdlWindow> w) : w_(std::move(w)) {}
+  SdlGameWindow(World& world, std::unique_ptr<SdlWindow> w) : w_(std::move(w)) {
+    if (w_->has_window()) shell_ = world.provide<SystemShell>(this);
+  }
   bool has_window() const override { return w_->has_window(); }
   bool quit_requested() const override { return w_->quit_requested(); }
   bool save_screenshot(const std::string& file, std::string* why) override { return w_->save_screenshot(file, why); }
+  void open_url(const std::string& url) override {
+    std::string why;
+    if (SdlWindow::open_url(url, &why)) log::info("Opened URL: {0}", url);
+    else log::warning("Open URL: {0} failed: {1}", url, why);
+  }
 
  private:
   std::unique_ptr<SdlWindow> w_;
+  ServiceToken shell_;
 };
 
 std::unique_ptr<GameWindow> open_sdl_window(World& w, bool off_screen, std::string* why) {
   auto window = off_screen ? SdlWindow::open_offscreen(w, why) : SdlWindow::open(w, why);
   if (!window) return nullptr;
-  return std::make_unique<SdlGameWindow>(std::move(window));
+  return std::make_unique<SdlGameWindow>(w, std::move(window));
 }
 
 // After a scripted run: where the game ended up, what the scene remembers and

@@ -118,6 +118,8 @@ bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData>
 
 bool GameProgressManager::write_autosave() {
   const auto& record = ProgressData();
+  // Before the first switch the switcher has no scene (-1); writing that would
+  // leave a save that resumes nowhere, so the record keeps the scene it names.
   if (auto scene = world().get<SceneSwitching>().current_scene_id()) record->LastScene = *scene;
   std::string error;
   if (!SaveManager::Save(world().data_folder(), *record, autosavefilename, &error)) {

@@ -95,12 +95,14 @@ void HelperInteractiveObject::OnClick() {
 // ---- StarInteractiveV2 ----
 
 void StarInteractiveV2::awake() {
-  if (Content* content = Content::of(world())) {
-    Handle<StarInteractiveV2> self(this);
+  Handle<StarInteractiveV2> self(this);
+  if (Content* content = Content::of(world()))
     listener_ = content->add_scene_loaded_listener([self](Scene&) {
       if (StarInteractiveV2* s = self.get()) s->OnSceneLoaded();
     });
-  }
+  unload_listener_ = world().add_scene_unloaded_listener([self](Scene&) {
+    if (StarInteractiveV2* s = self.get()) s->OnSceneUnloaded();
+  });
 }
 
 void StarInteractiveV2::start() {
@@ -111,6 +113,8 @@ void StarInteractiveV2::start() {
 void StarInteractiveV2::on_destroy() {
   if (Content* content = Content::of(world()); content && listener_) content->remove_scene_loaded_listener(listener_);
   listener_ = 0;
+  if (unload_listener_) world().remove_listener(unload_listener_);
+  unload_listener_ = 0;
 }
 
 void StarInteractiveV2::OnSceneLoaded() {

@@ -101,6 +101,7 @@ class StarInteractiveV2 : public HintButton {
   bool allObjectsInactive = false;
   Handle<GameObject> glueObject;
   int listener_ = 0;
+  int unload_listener_ = 0;
   bool loaded_ = false;
 };
 

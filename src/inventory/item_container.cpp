@@ -18,6 +18,16 @@ LANTERN_REGISTER(ItemContainer) {
   LANTERN_OP(AddItem);
   LANTERN_OP(RemoveItem);
   LANTERN_OP(AddItemFromAssets);
+  LANTERN_OP(CheckItem);
+  // A designer call carries one value, so the list operations take a list of one.
+  t.op("CheckItems", Argument::Kind::Asset, [](ItemContainer& c, const Argument& a) {
+    c.CheckItems({std::dynamic_pointer_cast<Item>(a.asset)});
+  });
+  t.op("AddItems", Argument::Kind::Asset, [](ItemContainer& c, const Argument& a) {
+    c.AddItems({std::dynamic_pointer_cast<Item>(a.asset)});
+  });
+  t.op("AddItemsFromAssets", Argument::Kind::Text,
+       [](ItemContainer& c, const Argument& a) { c.AddItemsFromAssets({a.s}); });
 }
 
 LANTERN_REGISTER(PlayerInventory) {

@@ -131,7 +131,8 @@ void Stove::AddOre(int index) {
   }
   if (_InnerEnum == InnerState::BothOres)
     if (StateMachine* a = animator()) a->set_bool("TwoOre", true);
-  if (Ores) Ores->set_sprite(_InnerEnum == InnerState::GreyOre ? Ore1 : Ore2);
+  // An empty bucket thrown into an empty stove must not show ore inside.
+  if (Ores) Ores->set_sprite(_InnerEnum == InnerState::Empty ? nullptr : _InnerEnum == InnerState::GreyOre ? Ore1 : Ore2);
   const std::string name = inner_state_name(_InnerEnum);
   set_state(_Inner, name);
   remember(_InnerRemember, name);

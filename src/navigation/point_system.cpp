@@ -45,11 +45,13 @@ void PointSetter::SetToTarget() {
 // or the list changes; in between, a request only runs the search.
 class PointSystem::Graph final : public nav::SearchHost {
  public:
-  // The list only changes through the system's operations and the content
-  // loader, which fills it before any request; points bump the epoch.
+  // Points bump the epoch when they or their connections change; the list
+  // only changes through the system's operations, which mark the graph stale,
+  // and the content loader, which fills it before any request.
   bool current(const std::vector<Handle<MapPoint>>& all) const {
-    return epoch_ == MapPoint::graph_epoch() && listed_ == all.size();
+    return !stale_ && epoch_ == MapPoint::graph_epoch() && listed_ == all.size();
   }
+  void mark_stale() { stale_ = true; }
 
   void build(const std::vector<Handle<MapPoint>>& all) {
     nodes_.clear();
@@ -78,6 +80,7 @@ class PointSystem::Graph final : public nav::SearchHost {
       }
     }
     epoch_ = MapPoint::graph_epoch();
+    stale_ = false;
   }
 
   int node_of(const MapPoint* p) const {
@@ -130,6 +133,7 @@ class PointSystem::Graph final : public nav::SearchHost {
   std::uint64_t epoch_ = 0;
   std::uint64_t activity_ = 0;
   std::size_t listed_ = 0;
+  bool stale_ = true;
   std::vector<std::uint8_t> active_;
   std::vector<MapPoint*> nodes_;
   std::vector<const GameObject*> objects_;
@@ -193,11 +197,16 @@ void PointSystem::AddPoint(MapPoint* newPoint) {
   if (std::any_of(_AllPoints.begin(), _AllPoints.end(), [&](const Handle<MapPoint>& h) { return h.get() == newPoint; }))
     return;
   _AllPoints.emplace_back(newPoint);
+  list_changed();
 }
 
 void PointSystem::RemovePoint(MapPoint* point) {
   if (!point) return;
-  std::erase_if(_AllPoints, [&](const Handle<MapPoint>& h) { return h.get() == point; });
+  if (std::erase_if(_AllPoints, [&](const Handle<MapPoint>& h) { return h.get() == point; })) list_changed();
+}
+
+void PointSystem::list_changed() {
+  if (graph_) graph_->mark_stale();
 }
 
 bool PointSystem::CheckPoint(const MapPoint* point) {

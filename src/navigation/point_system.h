@@ -83,6 +83,7 @@ class PointSystem : public Component {
  private:
   class Graph;
   Graph& graph();
+  void list_changed();
 
   std::vector<Handle<MapPoint>> _AllPoints;
   std::vector<Handle<PointsHandler>> _PointsHandlers;

@@ -71,8 +71,9 @@ SceneSaveData& SceneProgressManager::Progress() {
 
 void SceneProgressManager::Init() {
   if (_Scene < 0) {
-    if (auto id = world().get<SceneSwitching>().current_scene_id()) _Scene = *id;
-    else log::error("Scene IS NOT SET");
+    // Before the first switch the switcher's id is still -1, which is no fault.
+    if (!world().services().has<SceneSwitching>()) log::error("Scene IS NOT SET");
+    else _Scene = world().get<SceneSwitching>().current_scene_id().value_or(-1);
   }
   GameProgressManager* m = manager();
   _LastSaveProgress.reset(m);

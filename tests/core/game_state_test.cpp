@@ -12,6 +12,7 @@
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
 #include "core/null_checker.h"
+#include "core/secret_code.h"
 #include "core/time_slow.h"
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
@@ -145,6 +146,14 @@ TEST_F(GameState, AutosaveRecordsTheSceneAndKeepsTheSameRecord) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->LastScene, 12);
   EXPECT_EQ(saved->PlayerProgress->LastPoint, "Gate");
+
+  // Before any switch there is no scene to name: the record keeps its own.
+  switcher_->_CurrentScene = -1;
+  m->ProgressData()->LastScene = 4;
+  m->AutoSave();
+  saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave")));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->LastScene, 4);
 }
 
 TEST_F(GameState, EmptyFileNameKeepsThePreviousOne) {
@@ -313,6 +322,25 @@ TEST_F(GameState, ExitLinksAndChat) {
   EXPECT_TRUE(logged("Log: START EXIT GAME")) << "the switcher's exit waits for switching";
   EXPECT_EQ(shell.urls, std::vector<std::string>{"https://example.org/game"});
   EXPECT_EQ(chat.sent, 1);
+}
+
+// Content reaches the switch by its operations' names only.
+TEST_F(GameState, SecretCodeSwitchesDeveloperModeByDesignerCall) {
+  auto* m = GameProgressManager::Manager();
+  auto* code = world_->create_object("Code", first_)->add_component<SecretCode>();
+  const TypeInfo* type = registry::find("SecretCode");
+  ASSERT_NE(type, nullptr);
+  type->op("DevOn")->call(*code, Argument{});
+  EXPECT_TRUE(m->IsDev);
+  int dev_mode = 0;
+  auto* c = controller();
+  c->onDevMode.add_listener([&] { ++dev_mode; });
+  c->OnStaticLoad();
+  EXPECT_EQ(dev_mode, 1) << "start-up sees the switch";
+  type->op("DevOff")->call(*code, Argument{});
+  EXPECT_FALSE(m->IsDev);
+  c->OnStaticLoad();
+  EXPECT_EQ(dev_mode, 1);
 }
 
 TEST_F(GameState, CheckOldVersionTellsOnEveryEnable) {

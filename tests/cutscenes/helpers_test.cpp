@@ -7,6 +7,7 @@
 #include "cutscenes/timeline_extras.h"
 #include "navigation/character_movement.h"
 #include "navigation/map_point.h"
+#include "platform/audio/sound_clip.h"
 #include "platform/audio/sound_source.h"
 #include "progress/object_progress.h"
 
@@ -33,13 +34,15 @@ std::shared_ptr<AnimationSet> machine_set(std::vector<std::shared_ptr<StateBehav
   trigger.name = "Blink";
   trigger.kind = ParameterKind::Trigger;
   set->parameters.push_back(trigger);
-  AnimState first, second;
+  AnimState first, second, third;
   first.name = "Idle";
   first.loop = true;
   first.behaviours = std::move(on_first);
   second.name = "Wave";
   second.length = 0.5f;
-  set->states = {first, second};
+  third.name = "Sway";
+  third.length = 1.05f;
+  set->states = {first, second, third};
   return set;
 }
 
@@ -168,8 +171,9 @@ TEST_F(Helpers, LoopAnimationCountsAPassOnceItsStateHasRun) {
     int want;
   };
   // Wave: 0.5 s apart, then one frame and the state's 0.5 s: about a pass a second.
-  // A state of one second (Idle) is taken for a state without a clip: the loop ends.
-  for (Case c : {Case{"Wave", 0, 2.6, 2}, Case{"Wave", 3, 10, 3}, Case{"Idle", 0, 10, 0}}) {
+  // A state of one second (Idle) is taken for a state without a clip: the loop
+  // ends; one only a little longer (Sway) goes on to its loop count.
+  for (Case c : {Case{"Wave", 0, 2.6, 2}, Case{"Wave", 3, 10, 3}, Case{"Idle", 0, 10, 0}, Case{"Sway", 2, 10, 2}}) {
     GameObject* o = world->create_object("Flag", scene);
     StateMachine* m = machine(o);
     auto* a = o->add_component<RandomLoopAnimation>();
@@ -235,6 +239,30 @@ TEST_F(Helpers, SoundThenStateSetsAtOnceOnASilentSource) {
   d->StartPlaying();
   EXPECT_EQ(progress->State(), "off");
   EXPECT_TRUE(logged("SET STATE"));
+}
+
+TEST_F(Helpers, SoundThenStateWaitsWhileTheSourcePlaysLookingEverySecond) {
+  GameObject* o = world->create_object("Radio", scene);
+  world->begin_construction();
+  auto* progress = o->add_component<ObjectProgressManager>();
+  progress->SceneProgressManager_.reset(world->create_object("P", scene)->add_component<SceneProgressManager>());
+  progress->_ObjectName = "Radio";
+  auto* source = o->add_component<SoundSource>();
+  source->playOnAwake = false;
+  auto clip = std::make_shared<SoundClip>();
+  clip->length = 1.5f;
+  source->set_clip(clip);
+  auto* d = o->add_component<DisableObjectAfterPlay>();
+  world->end_construction();
+  world->step();
+  source->play();
+  d->StartPlaying();
+  EXPECT_EQ(progress->State(), "");
+  world->run_seconds(1.6);  // the clip is over, but the next look is at 2 s
+  EXPECT_FALSE(source->is_playing());
+  EXPECT_EQ(progress->State(), "");
+  world->run_seconds(0.5);
+  EXPECT_EQ(progress->State(), "off");
 }
 
 TEST_F(Helpers, AmbientClipsRaiseTheirEventEveryThirdClip) {

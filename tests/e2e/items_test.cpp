@@ -39,8 +39,10 @@ TEST(ItemsLevel, TheScriptedRunPicksUpCombinesAndUsesItems) {
       "COMPARE!!! ",
       "AddItem >: LitLamp added!",
       "Items demo: the lamp is lit",
-      // An empty hand and then the knife are refused at the door.
+      // An empty hand and then the knife are refused at the door, while the
+      // lit lamp is presented as new (its icon then shows again).
       "Touch Controller -> No Targer. CheckCollisions wrong",
+      "Items demo: the new item has been presented",
       "Touch Controller -> No Targer. CheckCollisions wrong",
       // The knife has two partners; the rope is one.
       "Try Compare: Rope, Knife ",

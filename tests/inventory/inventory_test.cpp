@@ -8,13 +8,16 @@
 #include <fstream>
 
 #include "interaction/pointer_receivers.h"
+#include "core/event_channels.h"
 #include "inventory/item_popup.h"
 #include "inventory/item_use.h"
 #include "platform/anim/animation_set.h"
 #include "platform/anim/state_machine.h"
 #include "platform/content/content.h"
 #include "platform/store/files.h"
+#include "navigation/animation_controller.h"
 #include "platform/store/settings.h"
+#include "platform/ui/selectable.h"
 #include "scenes/scene_manipulator.h"
 
 using namespace lantern;
@@ -173,11 +176,80 @@ TEST_F(Inventory, DoubleAndSecondaryClicksOpenThePopUpAndBlinkIt) {
   tap(at, 1);
   EXPECT_EQ(anim->current_state_name(), "Blink") << "a secondary double click opens, then blinks";
 
+  // While the game is paused a closed pop-up stays closed; an open one still blinks.
+  close();
+  gpm->IsPause = true;
+  tap(at, 1);
+  EXPECT_FALSE(popup->IsOpen());
+  EXPECT_FALSE(group->active_self());
+  gpm->IsPause = false;
+
   // A second pop-up gives way to the first.
   Handle<ItemInfoInstance> second(w.create_object("PopUp2")->add_component<ItemInfoInstance>());
   w.step();
   EXPECT_EQ(ItemInfoInstance::Instance(), popup);
   EXPECT_FALSE(second);
+}
+
+// A click on an icon plays the item's animation on the character and raises
+// the item's click channel, through the real animation controller.
+TEST_F(Inventory, AnIconClickPlaysTheItemAnimationAndRaisesItsChannel) {
+  auto* machine = walker->game_object()->add_component<StateMachine>();
+  machine->set_animation_set(states({"Idle", "Read"}));
+  walker->game_object()->add_component<AnimationController>();
+  auto a = make_item("Map");
+  a->_AnimationInfo = std::make_shared<ItemAnimation>();
+  a->_AnimationInfo->_AnimName = "Read";
+  a->_onClickEvent = std::make_shared<GameEvent>();
+  a->_onClickEvent->set_name("MapClicked");
+  // Channels are raised through the game's registry.
+  EventInstance::registry(w).events["MapClicked"] = a->_onClickEvent;
+  EventInstance::registry(w).filled = true;
+  w.create_object("Events")->add_component<EventInstance>();
+  GameObject* earObj = w.create_object("Ear");
+  earObj->set_active(false);  // subscribes when enabled
+  auto* ear = earObj->add_component<GameEventListener>();
+  ear->gameEvent = a->_onClickEvent;
+  earObj->set_active(true);
+  int heard = 0;
+  ear->response.add_listener([&] { ++heard; });
+  give({a});
+  w.run_seconds(1);
+  tap(screen_of(icon_of(a)->game_object()));
+  w.run_frames(2);
+  EXPECT_EQ(machine->current_state_name(), "Read");
+  EXPECT_EQ(heard, 1);
+
+  // With routing switched off the click does neither.
+  machine->play("Idle");
+  tc->set_enabled(false);
+  w.run_seconds(1);
+  tap(screen_of(icon_of(a)->game_object()));
+  w.run_frames(2);
+  EXPECT_EQ(machine->current_state_name(), "Idle");
+  EXPECT_EQ(heard, 1);
+}
+
+// Show ends a holding or an appearance with its own state and event.
+TEST_F(Inventory, ShowClosesFromHoldingOrOpensFromAppear) {
+  auto* anim = bar_state->game_object()->add_component<StateMachine>();
+  anim->set_animation_set(states({"Idle", "Appear", "FromHolding", "FromAppear"}));
+  bar_state->_Animator.reset(anim);
+  int opened = 0, closed = 0;
+  bar_state->onOpenInventar.add_listener([&] { ++opened; });
+  bar_state->onCloseInventar.add_listener([&] { ++closed; });
+  w.step();
+  bar_state->Show();
+  EXPECT_EQ(anim->current_state_name(), "FromAppear");
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(bar_state->IsActive());
+  bar_state->Appear();
+  EXPECT_TRUE(bar_state->IsActive());
+  closed = 0;
+  bar_state->Show();
+  EXPECT_EQ(anim->current_state_name(), "FromHolding");
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(bar_state->IsActive());
 }
 
 TEST_F(Inventory, InSceneOneANewItemOpensThePopUpExceptTheFlag) {
@@ -407,4 +479,32 @@ TEST_F(Inventory, ShakeGrowsThenVanishes) {
   w.run_seconds(0.2);
   EXPECT_NEAR(o->local_scale().x, 1.06f * 1.06f * 1.06f * 1.05f, 1e-4);
   EXPECT_FALSE(o->active_self());
+}
+
+// Content binds the list operations with one entry each, and the checks too.
+TEST(InventoryDesignerCalls, ListOperationsAndChecksAreBoundFromContent) {
+  lantern::testing::TempDir tmp("lantern-items");
+  lantern::testing::LogCapture captured;
+  tmp.write("catalog.json", R"({"name": "t", "version": 1, "entries": {"Bag": "scenes/Bag.json"}})");
+  for (const char* i : {"A", "B"})
+    tmp.write(std::string("Resources/Items/") + i + ".json", std::string(R"({"type": "Item", "_Name": ")") + i + R"("})");
+  tmp.write("scenes/Bag.json", R"({"name": "Bag", "objects": [
+    {"id": "bag", "name": "Bag", "components": [{"type": "ItemContainer"}]},
+    {"name": "Give", "components": [{"type": "Button", "onClick": [
+      {"target": "bag", "call": "AddItems", "component": "ItemContainer", "arg": {"asset": "Items/A"}},
+      {"target": "bag", "call": "AddItemsFromAssets", "component": "ItemContainer", "arg": "B"},
+      {"target": "bag", "call": "CheckItem", "component": "ItemContainer", "arg": {"asset": "Items/A"}},
+      {"target": "bag", "call": "CheckItems", "component": "ItemContainer", "arg": {"asset": "Items/B"}}]}]}
+  ]})");
+  World w;
+  auto content = lantern::testing::open_scene(tmp.path(), w, "Bag");
+  ASSERT_TRUE(content);
+  auto* bag = w.find("Bag")->get_component<ItemContainer>();
+  int added = 0;
+  bag->onAdding.add_listener([&] { ++added; });
+  w.find("Give")->get_component<Button>()->press();
+  EXPECT_EQ(names_of(bag->Items()), (Names{"A", "B"}));
+  EXPECT_EQ(added, 2) << "once for the item, once more for the list";
+  EXPECT_TRUE(captured.contains("Function -> ADD ITEMS"));
+  EXPECT_TRUE(captured.of(LogType::Error).empty()) << captured.of(LogType::Error).front();
 }

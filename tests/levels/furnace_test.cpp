@@ -152,6 +152,7 @@ TEST_F(Furnace, OreInTheStoveOnlyMovesForward) {
       {{2, 1, 1, 2}, InnerState::BothOres, true},
       {{1, 0}, InnerState::GreyOre, false},  // an empty bucket adds nothing
       {{0, 2}, InnerState::BlueOre, false},
+      {{0}, InnerState::Empty, false},  // and shows no ore
   };
   for (const Case& c : cases) {
     stove->_InnerEnum = InnerState::Empty;
@@ -162,7 +163,9 @@ TEST_F(Furnace, OreInTheStoveOnlyMovesForward) {
     EXPECT_EQ(stove->_Inner->Value(), inner_state_name(c.inner));
     EXPECT_EQ(stored("StoveInner"), inner_state_name(c.inner));
     EXPECT_EQ(stove_anim->get_bool("TwoOre"), c.two);
-    EXPECT_EQ(stove->Ores->sprite, c.inner == InnerState::GreyOre ? grey : blue);
+    EXPECT_EQ(stove->Ores->sprite, c.inner == InnerState::Empty     ? nullptr
+                                   : c.inner == InnerState::GreyOre ? grey
+                                                                    : blue);
   }
 }
 

@@ -6,6 +6,8 @@
 #include "character_fixture.h"
 #include "contracts/key_wallet.h"
 #include "interaction/touch_controller.h"
+#include "navigation/animation_controller.h"
+#include "platform/anim/state_machine.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 
@@ -244,6 +246,75 @@ TEST_F(Walk, PerspectiveZonesSetTheTopSpeedAndAnyExitRestoresIt) {
   // still inside Wide), out of Wide.
   EXPECT_EQ(tops, (std::vector<float>{6, 3, 2, 6}));
   EXPECT_EQ(at(), b->position2d());
+}
+
+// Inside a zone both axes move at one speed, the zone's x and y speeds
+// weighted by the distance left along each axis.
+TEST_F(Walk, InsideAPerspectiveZoneTheSpeedBlendsTheAxesByTheWayLeft) {
+  MapPoint* a = point("A", 0, 0);
+  MapPoint* b = point("B", 6, 3);
+  link(a, b);
+  hero->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+  hero->add_component<BoxCollider2D>()->set_size({0.2f, 0.2f});
+  GameObject* z = w.create_object("Slope");
+  z->set_tag("PerspectiveSlower");
+  z->set_position({3, 1.5f, 0});
+  auto* box = z->add_component<BoxCollider2D>();
+  box->set_size({3, 3});
+  box->set_trigger(true);
+  z->add_component<PerspectiveSlower>()->TargetSpeed = {4, 1};
+  begin(a);
+  walk(b);
+  int inside = 0;
+  while (move->IsMoving()) {
+    w.step();
+    if (move->MaxSpeed() != Vec2{4, 1} || at() == b->position2d()) continue;
+    ++inside;
+    // Twice as far to go in x as in y: (4 * 2 + 1 * 1) / 3 on both axes.
+    EXPECT_NEAR(move->Speed().x, 3, 1e-3);
+    EXPECT_NEAR(move->Speed().y, 3, 1e-3);
+  }
+  EXPECT_GT(inside, 3);
+  EXPECT_EQ(at(), b->position2d());
+}
+
+// What cut-scenes and designers call on a standing character.
+TEST_F(Walk, TimelinePlacementAndForcedSideWhileStanding) {
+  MapPoint* a = point("A", 1, 2, 2);
+  MapPoint* b = point("B", 6, 2);
+  link(a, b);
+  begin(a);
+  w.step();
+  GameObject* prop = w.create_object("Prop");
+  move->SetToPointTimeLine(prop);
+  EXPECT_EQ(prop->position().xy(), a->position2d());
+  EXPECT_FLOAT_EQ(scale->Scale(), 2) << "the point's scale, applied at once";
+
+  walk(b);
+  w.run_seconds(0.2);
+  ASSERT_TRUE(move->IsMoving());
+  prop->set_position({0, 0, 0});
+  move->SetToPointTimeLine(prop);
+  EXPECT_EQ(prop->position().xy(), Vec2(0, 0)) << "not while walking";
+
+  move->ChangeSide(navtest::side("Up", 0, 1));
+  EXPECT_EQ(move->ChangeSideVector(), Vec2(0, 1));
+  move->ChangeSide(nullptr);
+  EXPECT_EQ(move->ChangeSideVector(), Vec2(0, 1)) << "no facing changes nothing";
+}
+
+TEST_F(Walk, AnimatorIniterRunsFastForItsFramesThenAtOne) {
+  GameObject* o = w.create_object("Torch");
+  auto* m = o->add_component<StateMachine>();
+  auto* init = o->add_component<AnimatorIniter>();
+  init->_InitSpeed = 5;
+  init->_FramesForInit = 3;
+  std::vector<float> speeds;
+  for (int i = 0; i < 5; ++i) {
+    w.step();
+    speeds.push_back(m->get_speed());
+  }
+  EXPECT_EQ(speeds, (std::vector<float>{5, 5, 5, 1, 1}));
 }
 
 class Interact : public CharacterTest {

@@ -198,6 +198,11 @@ TEST_F(Setup, OverlappingOccludersDrawTheCharacterAtTheLowestLayer) {
   layers->on_trigger_enter(three);
   EXPECT_EQ(head->sortingOrder, 3);
   EXPECT_EQ(body->sortingOrder, 1);
+  // A prop taken up meanwhile moves by the start's highest order less the current one.
+  auto* prop = w.create_object("Prop", visual)->add_component<SpriteRenderer>();
+  prop->sortingOrder = 4;
+  layers->HideObject(prop);
+  EXPECT_EQ(prop->sortingOrder, 11);
   layers->on_trigger_exit(three);
   EXPECT_EQ(head->sortingOrder, 5);
   layers->on_trigger_exit(five);

@@ -157,6 +157,40 @@ TEST_F(GraphTest, SearchesFollowChangesToTheGraph) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Edits that leave the list as long as it was still change the graph.
+TEST_F(GraphTest, SwapsOfListedPointsOfEqualCountChangeTheGraph) {
+  MapPoint* a = point("A", 0, 0);
+  MapPoint* b = point("B", 1, 0);
+  MapPoint* c = point("C", 2, 0);
+  MapPoint* d = point("D", 1, 2, nullptr, false);
+  link(a, b);
+  link(b, c);
+  link(a, d);
+  link(d, c);
+  w.step();
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A B C");
+  sys->RemovePoint(b);
+  sys->AddPoint(d);
+  EXPECT_EQ(names(sys->GetPath(a, c)), "A D C");
+
+  // One group of passage points taken out, another of the same size put in.
+  auto* left = w.create_object("Left", root);
+  auto* right = w.create_object("Right", root);
+  auto* gl = left->add_component<PointsHandler>();
+  auto* gr = right->add_component<PointsHandler>();
+  MapPoint* e = point("E", 3, 0, left, false);
+  MapPoint* f = point("F", 3, 2, right, false);
+  link(c, e);
+  link(c, f);
+  w.step();
+  sys->AddExtra(gl);
+  EXPECT_EQ(names(sys->GetPath(a, e)), "A D C E");
+  sys->RemovePoints(gl);
+  sys->AddExtra(gr);
+  EXPECT_EQ(names(sys->GetPath(a, f)), "A D C F");
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(GraphTest, SearchesSeeActivityChanges) {
   MapPoint* a = point("A", 0, 0);
   auto* bridge = w.create_object("Bridge", root);
@@ -390,14 +424,15 @@ TEST_F(GraphTest, DesignerCallsReshapeTheGraph) {
 
 // The whole scene path: points as components, lengths computed at start or on
 // first use, connections opened and closed by designer calls, points
-// destroyed, hidden under inactive parents or left out of the list. Each
-// request is checked against the reference run on the same graph.
+// destroyed, hidden under inactive parents, left out of the list or taken
+// out and put in between requests. Each request is checked against the
+// reference run on the same graph.
 TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
   std::mt19937 rng(7321);
   lantern::testing::LogCapture captured;
   const std::vector<std::string>& errors = captured.of(LogType::Error);
   auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
-  int lazy_points = 0, late_adds = 0, fallbacks = 0, destroyed = 0, toggles = 0;
+  int lazy_points = 0, late_adds = 0, fallbacks = 0, destroyed = 0, toggles = 0, edits = 0;
   for (int graph = 0; graph < 300; ++graph) {
     const literal::Graph shape = testgraphs::random_graph(rng, {false, false});
     const int n = static_cast<int>(shape.points.size());
@@ -470,6 +505,15 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
           if (pts[k]) model.points[k].active = pts[k]->game_object()->active_in_hierarchy();
         ++toggles;
       }
+      if (q > 0 && chance(0.4)) {  // one point out of the list, another in: often the same count
+        const int out = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        const int in = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        if (pts[out]) sys->RemovePoint(pts[out]);
+        if (pts[in] && in != out) sys->AddPoint(pts[in]);
+        model.all.clear();
+        for (auto& h : sys->all_points()) model.all.push_back(h ? id_of(h.get()) : -1);
+        ++edits;
+      }
       const int start = std::uniform_int_distribution<int>(0, n - 1)(rng);
       const int finish = std::uniform_int_distribution<int>(0, n - 1)(rng);
       if (!pts[start] || !pts[finish]) continue;
@@ -488,4 +532,5 @@ TEST(PointSystemDifferential, SameAsTheReferenceOnScenePoints) {
   EXPECT_GE(fallbacks, 200);
   EXPECT_GE(destroyed, 30);
   EXPECT_GE(toggles, 300);
+  EXPECT_GE(edits, 300);
 }

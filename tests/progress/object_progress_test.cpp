@@ -119,10 +119,15 @@ TEST_F(ObjectProgress, ManagerGivenLaterAndStateAndRun) {
 }
 
 TEST_F(ObjectProgress, SceneIdFromTheSceneSwitchOrTheError) {
-  scenes->_CurrentScene = -1;  // none
+  scenes->_CurrentScene = -1;  // no switch yet: no error, the record is the one of -1
   world->create_object("P", scene)->add_component<SceneProgressManager>()->ChangeState("K", "V", false);
-  EXPECT_TRUE(logged("Scene IS NOT SET"));
+  EXPECT_FALSE(logged("Scene IS NOT SET"));
   ASSERT_NE(stored(-1, "K"), nullptr);
+  world->destroy(scenes);  // no switcher at all
+  world->step();
+  world->create_object("R", scene)->add_component<SceneProgressManager>()->ChangeState("K", "U", false);
+  EXPECT_TRUE(logged("Scene IS NOT SET"));
+  EXPECT_EQ(*stored(-1, "K"), std::string("U"));
   auto* fixed = world->create_object("Q", scene)->add_component<SceneProgressManager>();
   fixed->_Scene = 12;
   fixed->ChangeState("K", "W", false);

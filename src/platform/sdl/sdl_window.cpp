@@ -253,6 +253,12 @@ void SdlWindow::frame_end(World& w) {
   if (window_) renderer_->present();
 }
 
+bool SdlWindow::open_url(const std::string& url, std::string* why) {
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  if (why) *why = SDL_GetError();
+  return false;
+}
+
 bool SdlWindow::save_screenshot(const std::string& path, std::string* why) { return renderer_->save_png(path, why); }
 
 }  // namespace lantern

@@ -42,6 +42,9 @@ class SdlWindow : public WorldSystem {
   // The last frame drawn, as a PNG of the screen's size.
   bool save_screenshot(const std::string& path, std::string* why);
   SdlRenderer& renderer() { return *renderer_; }
+  // Hands a link to the system's browser or store; false with the reason
+  // when the system has nothing to open it with.
+  static bool open_url(const std::string& url, std::string* why);
 
   void frame_begin(World& w) override;
   void frame_end(World& w) override;
