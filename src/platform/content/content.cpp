@@ -76,17 +76,24 @@ std::optional<json> read_json_file(const fs::path& root, const std::string& rel,
     problems.add(rel, "", why);
     return std::nullopt;
   }
-  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
-    problems.add(rel, "", "refused: " + deep);
-    return std::nullopt;
-  }
   {
-    thread_local simdjson::dom::parser parser;  // buffers reused across files; one per thread
+    // Buffers reused across files, one parser per thread. Its depth limit
+    // keeps the document it accepts within what the conversion may recurse.
+    thread_local simdjson::dom::parser parser = [] {
+      simdjson::dom::parser p;
+      [[maybe_unused]] const auto err = p.allocate(simdjson::SIMDJSON_PADDING * 1024, files::kMaxJsonDepth);
+      return p;
+    }();
     simdjson::padded_string padded(*text);
     simdjson::dom::element root_element;
     if (parser.parse(padded).get(root_element) == simdjson::SUCCESS) return from_simd(root_element);
   }
-  // Not valid JSON: let the second parser name the line and column.
+  // Refused or not valid JSON. Too deep a file is refused before the second
+  // parser recurses into it; otherwise that one names the line and column.
+  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
+    problems.add(rel, "", "refused: " + deep);
+    return std::nullopt;
+  }
   try {
     return json::parse(*text);
   } catch (const json::exception& e) {

@@ -18,19 +18,28 @@ void FieldContext::problem(const std::string& message) const {
 
 namespace {
 
-// Type name + '.' + member -> its rule. Filled while types register.
-std::unordered_map<std::string, TextRule>& text_rules() {
-  static std::unordered_map<std::string, TextRule> rules;
+// Member -> type name -> its rule. Filled while types register; looked up for
+// every text field a scene sets, so the lookup builds no string and few
+// members have a rule at all.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+NameMap<NameMap<TextRule>>& text_rules() {
+  static NameMap<NameMap<TextRule>> rules;
   return rules;
 }
 
 // Reports a text the game would refuse, for the type or one of its bases.
 void check_text_rule(const TypeInfo& type, std::string_view member, const std::string& value, FieldContext& ctx) {
   const auto& rules = text_rules();
-  if (rules.empty()) return;
+  auto types = rules.find(member);
+  if (types == rules.end()) return;
   for (const TypeInfo* t = &type; t; t = t->base) {
-    auto it = rules.find(t->name + "." + std::string(member));
-    if (it == rules.end()) continue;
+    auto it = types->second.find(std::string_view(t->name));
+    if (it == types->second.end()) continue;
     if (std::string why = it->second(value); !why.empty()) ctx.problem(why);
     return;
   }
@@ -349,7 +358,7 @@ bool parse_event(Event& e, const json& v, FieldContext& ctx) {
       continue;
     }
     if (!pc.use_event_value && op->param == Argument::Kind::Text)
-      check_text_rule(*type, pc.operation, c["arg"].get<std::string>(), ctx);
+      check_text_rule(*type, pc.operation, c["arg"].get_ref<const std::string&>(), ctx);
     e.add_persistent_call(std::move(pc));
   }
   ctx.where = base;
@@ -359,7 +368,7 @@ bool parse_event(Event& e, const json& v, FieldContext& ctx) {
 }  // namespace
 
 void add_text_rule(std::string type_name, std::string member, TextRule rule) {
-  text_rules()[type_name + "." + member] = rule;
+  text_rules()[std::move(member)][std::move(type_name)] = rule;
 }
 
 const json* checked_member(const json& object, std::string_view key, JsonKind want, FieldContext& ctx) {
@@ -492,7 +501,7 @@ void apply_fields(const TypeInfo& type, void* instance, const json& j, FieldCont
       bool parsed = false;
       if (f->assign) f->assign(instance, [&](void* v) { return parsed = parse_field(*f, v, value, ctx); });
       else parsed = parse_field(*f, f->address(instance), value, ctx);
-      if (parsed && f->kind == FieldKind::Text) check_text_rule(type, key, value.get<std::string>(), ctx);
+      if (parsed && f->kind == FieldKind::Text) check_text_rule(type, key, value.get_ref<const std::string&>(), ctx);
     } else {
       ctx.problem(type.name + " has no field '" + key + "'");
     }
