@@ -69,7 +69,7 @@ struct Spot {
 
 // Ninety frames: the menu has faded in from black by then.
 void look_at(const std::string& scene_option, const char* background, const std::vector<Spot>& things,
-             const Spot& empty) {
+             const std::vector<Spot>& empty) {
   TempDir t("lantern-look");
   const fs::path shot_file = t.path() / "shot.png";
   const RunResult r = run_command("env -u DISPLAY -u WAYLAND_DISPLAY " LANTERN_BIN " play --headless " + scene_option +
@@ -88,7 +88,8 @@ void look_at(const std::string& scene_option, const char* background, const std:
   for (int y = 0; y < 720; y += 8)
     for (int x = 0; x < 1280; x += 8) colours.insert(shot.at(x, y));
   EXPECT_GT(colours.size(), 6u) << "the frame is not one flat colour";
-  EXPECT_LT(changed(shot, bg, empty.x, empty.y, empty.w, empty.h), 0.05) << empty.what << " shows the background";
+  for (const Spot& s : empty)
+    EXPECT_LT(changed(shot, bg, s.x, s.y, s.w, s.h), 0.05) << s.what << " shows the background as drawn";
   for (const Spot& s : things)
     EXPECT_GT(changed(shot, bg, s.x, s.y, s.w, s.h), 0.3) << s.what << " stands out from the background";
 }
@@ -97,7 +98,9 @@ void look_at(const std::string& scene_option, const char* background, const std:
 
 TEST(DemoLook, TheMenuShowsItsBackgroundAndBothButtons) {
   look_at("", "menu_background.png", {{"the Play button", -5, -3, 2, 1}, {"the Resume button", 5, -3, 2, 1}},
-          {"the sky between the buttons", 0, 3.6f, 3, 0.8f});
+          // The post stands across the frame's diagonal, where a sheared
+          // background would break it.
+          {{"the sky between the buttons", 0, 3.6f, 3, 0.8f}, {"the lantern's post", 0, -0.6f, 1, 1}});
 }
 
 TEST(DemoLook, TheFurnaceShowsItsObjects) {
@@ -108,5 +111,5 @@ TEST(DemoLook, TheFurnaceShowsItsObjects) {
            {"the blue ore", 0.8f, -1.2f, 0.6f, 0.4f},
            {"the valve", 7, -1.4f, 0.5f, 0.3f},
            {"the exit door", -8, -3, 0.7f, 1.6f}},
-          {"the wall above the ores", 0, 2, 2, 1});
+          {{"the wall above the ores", 0, 2, 2, 1}, {"the floor's lower right", 5, -4.3f, 2, 0.5f}});
 }
