@@ -126,6 +126,14 @@ def ore_pile(colour):
     return img
 
 
+def ore_lumps(colour):
+    # What a bucket or the stove holds: a few lumps of one ore.
+    img, d = canvas(43, 29)
+    for x, y in ((2, 10), (16, 4), (24, 12)):
+        d.ellipse((x, y, x + 17, y + 16), fill=colour, outline=INK, width=3)
+    return img
+
+
 def valve():
     img, d = canvas(58, 43)
     box(d, (24, 20, 34, 43), IRON)
@@ -168,6 +176,8 @@ PICTURES = {
     "bucket.png": bucket,
     "ore_grey.png": lambda: ore_pile(STONE),
     "ore_blue.png": lambda: ore_pile(ORE_BLUE),
+    "ore_lumps_grey.png": lambda: ore_lumps(STONE),
+    "ore_lumps_blue.png": lambda: ore_lumps(ORE_BLUE),
     "valve.png": valve,
     "tube.png": tube,
     "exit_door.png": exit_door,

@@ -67,14 +67,14 @@ struct Spot {
   float x, y, w, h;
 };
 
-// Ninety frames: the menu has faded in from black by then.
-void look_at(const std::string& scene_option, const char* background, const std::vector<Spot>& things,
+// `options` choose the scene or script and how long to play.
+void look_at(const std::string& options, const char* background, const std::vector<Spot>& things,
              const std::vector<Spot>& empty) {
   TempDir t("lantern-look");
   const fs::path shot_file = t.path() / "shot.png";
-  const RunResult r = run_command("env -u DISPLAY -u WAYLAND_DISPLAY " LANTERN_BIN " play --headless " + scene_option +
+  const RunResult r = run_command("env -u DISPLAY -u WAYLAND_DISPLAY " LANTERN_BIN " play --headless " + options +
                                   "--data-dir " + (t.path() / "data").string() + " --screenshot " +
-                                  shot_file.string() + " --frames 90");
+                                  shot_file.string());
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("could not be loaded"), std::string::npos) << r.out;
   const Rgb8 shot = load(shot_file);
@@ -97,14 +97,15 @@ void look_at(const std::string& scene_option, const char* background, const std:
 }  // namespace
 
 TEST(DemoLook, TheMenuShowsItsBackgroundAndBothButtons) {
-  look_at("", "menu_background.png", {{"the Play button", -5, -3, 2, 1}, {"the Resume button", 5, -3, 2, 1}},
+  // Ninety frames: the menu has faded in from black by then.
+  look_at("--frames 90 ", "menu_background.png", {{"the Play button", -5, -3, 2, 1}, {"the Resume button", 5, -3, 2, 1}},
           // The post stands across the frame's diagonal, where a sheared
           // background would break it.
           {{"the sky between the buttons", 0, 3.6f, 3, 0.8f}, {"the lantern's post", 0, -0.6f, 1, 1}});
 }
 
 TEST(DemoLook, TheFurnaceShowsItsObjects) {
-  look_at("--scene Furnace ", "furnace_background.png",
+  look_at("--scene Furnace --frames 10 ", "furnace_background.png",
           {{"the stove", 4.6f, 0, 1.2f, 1.6f},
            {"the bucket on the shelf", -3, -1.2f, 0.6f, 0.6f},
            {"the grey ore", -0.8f, -1.2f, 0.6f, 0.4f},
@@ -112,4 +113,10 @@ TEST(DemoLook, TheFurnaceShowsItsObjects) {
            {"the valve", 7, -1.4f, 0.5f, 0.3f},
            {"the exit door", -8, -3, 0.7f, 1.6f}},
           {{"the wall above the ores", 0, 2, 2, 1}, {"the floor's lower right", 5, -4.3f, 2, 0.5f}});
+}
+
+TEST(DemoLook, TheFiredFurnaceShowsTheBucketOnTheHearth) {
+  look_at("--script " LANTERN_DEMO_DIR "/walkthrough.script ", "furnace_background.png",
+          {{"the stove", 4.6f, 0, 1.2f, 1.6f}, {"the bucket on the hearth", 3, -1.2f, 0.6f, 0.6f}},
+          {{"the shelf the bucket left", -3, -1.2f, 0.6f, 0.6f}});
 }
