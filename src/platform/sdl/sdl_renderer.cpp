@@ -38,8 +38,34 @@ void fill_quad(SDL_Renderer* r, const std::array<Vec2, 4>& c, Color color, int h
 }
 
 // A picture's region (fractions from its bottom left) over four screen corners.
+// An unrotated quad as a plain copy: SDL's software triangle filler shears
+// large textured triangles (a screen-sized background tears along its diagonal).
+bool copy_upright(SDL_Renderer* r, SDL_Texture* t, const std::array<Vec2, 4>& c, Vec2 uv_min, Vec2 uv_max, Color color,
+                  int height) {
+  auto same = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+  if (!same(c[0].y, c[1].y) || !same(c[1].x, c[2].x) || !same(c[2].y, c[3].y) || !same(c[3].x, c[0].x)) return false;
+  int w = 0, h = 0;
+  if (uv_max.x <= uv_min.x || uv_max.y <= uv_min.y || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) return false;
+  const SDL_Rect src{static_cast<int>(std::lround(uv_min.x * w)), static_cast<int>(std::lround((1 - uv_max.y) * h)),
+                     static_cast<int>(std::lround((uv_max.x - uv_min.x) * w)),
+                     static_cast<int>(std::lround((uv_max.y - uv_min.y) * h))};
+  const SDL_FPoint a = at(c[0], height), b = at(c[2], height);
+  const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+  if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
+  // The picture's bottom left belongs at c[0]: mirrored when c[0] is not the screen's bottom left.
+  const int flip = (a.x > b.x ? SDL_FLIP_HORIZONTAL : 0) | (a.y < b.y ? SDL_FLIP_VERTICAL : 0);
+  const SDL_Color k = sdl(color);
+  SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+  SDL_SetTextureAlphaMod(t, k.a);
+  SDL_RenderCopyExF(r, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return true;
+}
+
 void textured_quad(SDL_Renderer* r, SDL_Texture* t, const std::array<Vec2, 4>& c, Vec2 uv_min, Vec2 uv_max, Color color,
                    int height) {
+  if (copy_upright(r, t, c, uv_min, uv_max, color, height)) return;
   const Vec2 uv[4] = {uv_min, {uv_max.x, uv_min.y}, uv_max, {uv_min.x, uv_max.y}};
   SDL_Vertex v[4];
   for (std::size_t i = 0; i < 4; ++i) v[i] = {at(c[i], height), sdl(color), {uv[i].x, 1 - uv[i].y}};
