@@ -46,13 +46,13 @@ def read_graph(path):
 
 
 def reach(targets, name):
-    seen, todo = set(), [name]
-    while todo:
-        n = todo.pop()
+    seen, pending = set(), [name]
+    while pending:
+        n = pending.pop()
         if n in seen or n not in targets:
             continue
         seen.add(n)
-        todo.extend(targets[n]["deps"])
+        pending.extend(targets[n]["deps"])
     return seen
 
 
@@ -116,6 +116,7 @@ def check(graph_path, root):
     allowed = read_exceptions(exceptions_path)
     used = set()
     includes = {}  # (owner, owner) -> first "file:line"
+    reaches = {}  # target -> what its declared deps reach, once per target
     count = 0
 
     for top in SCANNED:
@@ -131,7 +132,9 @@ def check(graph_path, root):
                     if top == "src":
                         problems.append(f"{rel}:1: {rel_folder} is the folder of no library")
                     continue
-                reachable = reach(targets, mine)
+                if mine not in reaches:
+                    reaches[mine] = reach(targets, mine)
+                reachable = reaches[mine]
                 with open(os.path.join(root, rel), errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)

@@ -125,8 +125,10 @@ bool GameProgressManager::write_autosave() {
   if (!SaveManager::Save(world().data_folder(), *record, autosavefilename, &error)) {
     // The resume point keeps naming the last file that was written whole.
     log::error("AutoSave: {0}", error);
+    world().attachment<AutosaveOutcome>().error = std::move(error);
     return false;
   }
+  world().attachment<AutosaveOutcome>().error.clear();
   const std::string key = MainGameController::slot_key("LastFileName");
   // Kept on disk at once (it says which file to resume), but only when it changes.
   if (!world().settings().has_key(key) || world().settings().get_string(key) != autosavefilename) {

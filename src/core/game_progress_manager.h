@@ -11,6 +11,12 @@
 
 namespace lantern {
 
+// What a world's latest autosave came to, kept on the world: empty when it
+// was written, else why not (the host's summary names it).
+struct AutosaveOutcome {
+  std::string error;
+};
+
 class GameProgressManager : public Component {
   LANTERN_TYPE(GameProgressManager, Component)
 

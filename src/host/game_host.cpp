@@ -23,8 +23,6 @@ std::string file_identity(const std::filesystem::path& path) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
          std::to_string(st.st_mtim.tv_nsec);
 }
-
-constexpr std::string_view kAutoSaveFailure = "AutoSave: ";
 }  // namespace
 
 GameHost::GameHost(GameConfig config) : config_(std::move(config)), world_(std::move(config_.clock)) {
@@ -33,7 +31,6 @@ GameHost::GameHost(GameConfig config) : config_(std::move(config)), world_(std::
 
 GameHost::~GameHost() {
   stop();
-  if (log_listener_) log::remove_listener(log_listener_);
   if (player_) world_.remove_system(player_.get());
 }
 
@@ -59,11 +56,6 @@ bool GameHost::start(std::string* error) {
   if (config_.player_log) log_open_ = log::open_file(world_.data_folder());
 
   autosave_before_ = file_identity(SaveManager::path_for(world_.data_folder(), "AutoSave"));
-  // The game reports a failed autosave in the log; only this world's count.
-  log_listener_ = log::add_listener([this](const std::string& text, const std::string&, LogType type) {
-    if (type == LogType::Error && World::running() == &world_ && text.starts_with(kAutoSaveFailure))
-      autosave_failure_ = text.substr(kAutoSaveFailure.size());
-  });
 
   world_.time().set_fixed_delta_time(config_.fixed_step);
   content_->attach(world_);
@@ -178,7 +170,7 @@ RunSummary GameHost::summary() {
   s.autosave = SaveManager::path_for(world_.data_folder(), "AutoSave");
   const std::string now = file_identity(s.autosave);
   s.autosave_written = !now.empty() && now != autosave_before_;
-  if (!s.autosave_written) s.autosave_error = autosave_failure_;
+  if (!s.autosave_written) s.autosave_error = world_.attachment<AutosaveOutcome>().error;
   return s;
 }
 

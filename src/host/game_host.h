@@ -122,10 +122,8 @@ class GameHost {
   bool log_open_ = false;
   bool started_ = false;
   // The autosave file as it was before the game ran (a rewrite replaces it
-  // by a new file), and the game's failed autosaves.
+  // by a new file).
   std::string autosave_before_;
-  std::string autosave_failure_;
-  int log_listener_ = 0;
 };
 
 }  // namespace lantern

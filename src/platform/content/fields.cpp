@@ -1,12 +1,12 @@
 #include "platform/content/fields.h"
 
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "platform/content/content.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/event.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/name_map.h"
 
 namespace lantern {
 
@@ -21,12 +21,6 @@ namespace {
 // Member -> type name -> its rule. Filled while types register; looked up for
 // every text field a scene sets, so the lookup builds no string and few
 // members have a rule at all.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-template <class V>
-using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 NameMap<NameMap<TextRule>>& text_rules() {
   static NameMap<NameMap<TextRule>> rules;
   return rules;

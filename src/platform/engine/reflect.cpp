@@ -1,7 +1,8 @@
 #include "platform/engine/reflect.h"
 
-#include <map>
-#include <unordered_map>
+#include <algorithm>
+
+#include "platform/engine/name_map.h"
 
 namespace lantern {
 
@@ -50,34 +51,24 @@ std::vector<const FieldInfo*> TypeInfo::all_fields() const {
 namespace registry {
 namespace {
 // Content loading looks a type up for every component it builds, so lookups
-// hash; all() still lists the types by name.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-struct Table {
-  std::map<std::string, TypeInfo*, std::less<>> by_name;
-  std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> index;
-};
-Table& table() {
-  static Table t;
+// hash; all() sorts by name when asked.
+NameMap<TypeInfo*>& table() {
+  static NameMap<TypeInfo*> t;
   return t;
 }
 }  // namespace
 const TypeInfo* find(std::string_view name) {
-  const auto& t = table().index;
+  const auto& t = table();
   auto it = t.find(name);
   return it == t.end() ? nullptr : it->second;
 }
 std::vector<const TypeInfo*> all() {
   std::vector<const TypeInfo*> out;
-  for (auto& [k, v] : table().by_name) out.push_back(v);
+  for (auto& [k, v] : table()) out.push_back(v);
+  std::sort(out.begin(), out.end(), [](const TypeInfo* x, const TypeInfo* y) { return x->name < y->name; });
   return out;
 }
-void add(TypeInfo* t) {
-  table().by_name[t->name] = t;
-  table().index[t->name] = t;
-}
+void add(TypeInfo* t) { table()[t->name] = t; }
 }  // namespace registry
 
 }  // namespace lantern

@@ -302,7 +302,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   // ---- syncing ------------------------------------------------------------
 
   void sync() {
-    body_of_object.clear();
+    if (!body_of_object.empty()) body_of_object.clear();  // clearing wipes every bucket, even when empty
     for (std::size_t i = 0; i < bodies.size(); ++i) {
       BodyEntry& e = bodies[i];
       if (!e.rb) continue;

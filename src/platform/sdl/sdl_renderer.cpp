@@ -37,7 +37,6 @@ void fill_quad(SDL_Renderer* r, const std::array<Vec2, 4>& c, Color color, int h
   SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
 }
 
-// A picture's region (fractions from its bottom left) over four screen corners.
 // An unrotated quad as a plain copy: SDL's software triangle filler shears
 // large textured triangles (a screen-sized background tears along its diagonal).
 bool copy_upright(SDL_Renderer* r, SDL_Texture* t, const std::array<Vec2, 4>& c, Vec2 uv_min, Vec2 uv_max, Color color,
@@ -63,6 +62,7 @@ bool copy_upright(SDL_Renderer* r, SDL_Texture* t, const std::array<Vec2, 4>& c,
   return true;
 }
 
+// A picture's region (fractions from its bottom left) over four screen corners.
 void textured_quad(SDL_Renderer* r, SDL_Texture* t, const std::array<Vec2, 4>& c, Vec2 uv_min, Vec2 uv_max, Color color,
                    int height) {
   if (copy_upright(r, t, c, uv_min, uv_max, color, height)) return;
