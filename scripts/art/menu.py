@@ -1,0 +1,31 @@
+"""The Boot menu's pictures."""
+from look import *  # noqa: F401,F403
+
+
+def menu_background():
+    img, d = canvas(1280, 720, NIGHT)
+    d.rectangle((0, 360, 1280, 720), fill=DUSK)
+    # A row of hills and a lantern on its post: the game's sign.
+    for i, x in enumerate(range(-80, 1360, 240)):
+        d.ellipse((x, 430 - (i % 2) * 40, x + 360, 760), fill=IRON, outline=INK, width=OUTLINE)
+    box(d, (624, 250, 656, 560), WOOD_DARK)
+    box(d, (590, 150, 690, 260), GLOW)
+    d.polygon([(580, 150), (700, 150), (640, 100)], fill=IRON, outline=INK)
+    d.line([(640, 160), (640, 250)], fill=FIRE, width=10)
+    label(d, "LANTERN", (640, 60), 72, GLOW)
+    return img
+
+
+def menu_button(text):
+    img, d = canvas(144, 72)
+    d.rounded_rectangle((2, 2, 141, 69), radius=14, fill=BRICK, outline=INK, width=OUTLINE)
+    d.rounded_rectangle((10, 10, 133, 30), radius=8, fill=BRICK_DARK)
+    label(d, text, (72, 38), 26)
+    return img
+
+
+PICTURES = {
+    "menu_background.png": menu_background,
+    "button_play.png": lambda: menu_button("Play"),
+    "button_resume.png": lambda: menu_button("Resume"),
+}
