@@ -36,14 +36,16 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
       {"drag 0 0 1e300 1", "1: drag takes two points: drag X1 Y1 X2 Y2 [SECONDS]"},
       {"touch 1e12 began 1 2", "1: touch takes a finger, a phase and a point: touch 0 began X Y"},
       {"key NotAKey",
-       "1: unknown key 'NotAKey' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, A..Z, 0..9)"},
-      {"keyup a", "1: unknown key 'a' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, A..Z, 0..9)"},
+       "1: unknown key 'NotAKey' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)"},
+      {"key F13", "1: unknown key 'F13' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)"},
+      {"keyup a", "1: unknown key 'a' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)"},
   };
   for (auto& [text, message] : cases) {
     std::string why;
     EXPECT_FALSE(InputScript::parse(text, &why)) << text;
     EXPECT_EQ(why, message);
   }
+  EXPECT_TRUE(InputScript::parse("key F1\nkeydown F12\nkeyup F12", nullptr));
 }
 
 TEST(InputScript, PlaysEventsOnTheirFrames) {

@@ -47,7 +47,7 @@ TEST(SdlInputTest, KeyNamesAreTheGames) {
       {SDL_SCANCODE_A, "A"},         {SDL_SCANCODE_Z, "Z"},          {SDL_SCANCODE_1, "1"},
       {SDL_SCANCODE_0, "0"},         {SDL_SCANCODE_UP, "UpArrow"},   {SDL_SCANCODE_LEFT, "LeftArrow"},
       {SDL_SCANCODE_ESCAPE, "Escape"}, {SDL_SCANCODE_SPACE, "Space"}, {SDL_SCANCODE_KP_ENTER, "Return"},
-      {SDL_SCANCODE_BACKSPACE, "Backspace"}, {SDL_SCANCODE_RSHIFT, "RightShift"}, {SDL_SCANCODE_F13, ""},
+      {SDL_SCANCODE_BACKSPACE, "Backspace"}, {SDL_SCANCODE_RSHIFT, "RightShift"}, {SDL_SCANCODE_F1, "F1"}, {SDL_SCANCODE_F12, "F12"}, {SDL_SCANCODE_F13, ""},
   };
   for (auto [code, name] : cases) EXPECT_EQ(key_name(code), name) << SDL_GetScancodeName(code);
 }

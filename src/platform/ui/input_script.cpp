@@ -18,7 +18,8 @@ bool number(const std::string& s, double& out) {
 
 // The names the keyboard reports; a script naming any other key is a typo.
 bool known_key(const std::string& k) {
-  static const char* const named[] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Escape", "Space", "Return"};
+  static const char* const named[] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Escape", "Space", "Return",
+                                      "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
   for (const char* n : named)
     if (k == n) return true;
   return k.size() == 1 && ((k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= '0' && k[0] <= '9'));
@@ -120,7 +121,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       c.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
     } else if (op == "key" || op == "keydown" || op == "keyup") {
       if (w.size() != 2) return fail(op + " takes a key name: " + op + " Escape");
-      if (!known_key(w[1])) return fail("unknown key '" + w[1] + "' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, A..Z, 0..9)");
+      if (!known_key(w[1])) return fail("unknown key '" + w[1] + "' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)");
       c.op = op == "key" ? ScriptCommand::Op::Key : op == "keydown" ? ScriptCommand::Op::KeyDown : ScriptCommand::Op::KeyUp;
       c.text = w[1];
     } else if (op == "log") {
