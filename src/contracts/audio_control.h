@@ -1,8 +1,8 @@
 #pragma once
 // What game code below the audio layer asks of it: fades of a fader
 // component, a volume curve over a sound source, a clip played through a
-// player component, and the music and sound switches. Until the audio layer provides it, fades do nothing, music reads
-// off and sound on.
+// player component, and the music and sound switches. Until the audio layer
+// provides it, fades and plays do nothing, music reads off and sound on.
 #include <memory>
 
 namespace lantern {
