@@ -227,7 +227,7 @@ std::shared_ptr<Asset> Content::read_asset(const std::string& path, std::string*
   ctx.content = this;
   ctx.problems = &problems_;
   ctx.file = rel;
-  apply_fields(*type, type->self(*a), *doc, ctx);
+  apply_fields(*type, type->self(*a), *doc, ctx, {"type", "$schema"});  // "$schema": the editor's, not a field
   return a;
 }
 

@@ -145,7 +145,7 @@ SceneHeader read_scene_header(const json& doc, const std::string& fallback_name,
     ctx.where = base;
   };
   for (auto& [k, v] : doc.items())
-    if (k != "name" && k != "index" && k != "objects") problem_at(k, "unknown key '" + k + "'");
+    if (k != "name" && k != "index" && k != "objects" && k != "$schema") problem_at(k, "unknown key '" + k + "'");
   if (const json* name = checked_member(doc, "name", JsonKind::Text, ctx)) h.name = name->get<std::string>();
   if (const json* index = checked_member(doc, "index", JsonKind::Whole, ctx)) {
     if (index->is_number_unsigned() ? index->get<std::uint64_t>() <= INT32_MAX

@@ -48,6 +48,22 @@ std::vector<const FieldInfo*> TypeInfo::all_fields() const {
   return out;
 }
 
+namespace detail {
+// __FILE__ as the compiler was given it, cut to the part from the tree's
+// "src/" (or "tests/") on, so the index reads the same on every machine.
+std::string source_path(const char* file) {
+  const std::string f = file;
+  for (const char* top : {"src/", "tests/"})
+    if (f.rfind(top, 0) == 0) return f;
+  std::size_t at = std::string::npos;
+  for (const char* top : {"/src/", "/tests/"}) {
+    const auto p = f.rfind(top);
+    if (p != std::string::npos && (at == std::string::npos || p > at)) at = p;
+  }
+  return at == std::string::npos ? f.substr(f.find_last_of('/') + 1) : f.substr(at + 1);
+}
+}  // namespace detail
+
 namespace registry {
 namespace {
 // Content loading looks a type up for every component it builds, so lookups

@@ -102,6 +102,10 @@ struct TypeInfo {
   std::function<void*(Object&)> self;                                // Object -> address fields use
   std::function<bool(const Object&)> is_instance;
   std::uint8_t phases = 0;  // components: which per-step hooks the type overrides
+  std::string source_file;  // the source file that registers it, from the tree's root ("src/...")
+  // A default-made instance and the address its fields use, for reading
+  // defaults; null where the type cannot be made.
+  std::function<std::shared_ptr<void>(void** fields)> make_default;
 
   bool is_a(const TypeInfo& other) const;
   const FieldInfo* field(std::string_view n) const;      // searches bases too
@@ -315,10 +319,20 @@ constexpr std::uint8_t component_phases() {
   return p;
 }
 
+std::string source_path(const char* file);
+
 template <class T, class Base>
-TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&)) {
+TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&), const char* file) {
   auto* t = new TypeInfo();  // lives for the whole process, like the registry
   t->name = name;
+  t->source_file = source_path(file);
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+    t->make_default = [](void** fields) {
+      auto made = std::make_shared<T>();
+      *fields = made.get();
+      return std::shared_ptr<void>(std::move(made));
+    };
+  }
   if constexpr (!std::is_void_v<Base>) t->base = &Base::static_type();
   if constexpr (std::is_base_of_v<Component, T>) t->kind = TypeInfo::Kind::Component;
   else if constexpr (std::is_base_of_v<Asset, T>) t->kind = TypeInfo::Kind::Asset;
@@ -362,7 +376,7 @@ TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&)) {
   static void lantern_register_##T(::lantern::TypeBuilder<T>& t);                                 \
   const ::lantern::TypeInfo& T::static_type() {                                                    \
     static const ::lantern::TypeInfo* info =                                                       \
-        ::lantern::detail::make_type_info<T, ::lantern::detail::BaseOf<T>>(NAME, &lantern_register_##T); \
+        ::lantern::detail::make_type_info<T, ::lantern::detail::BaseOf<T>>(NAME, &lantern_register_##T, __FILE__); \
     return *info;                                                                                  \
   }                                                                                                \
   [[maybe_unused]] static const ::lantern::TypeInfo& lantern_registered_##T = T::static_type();    \

@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Validates content files against the schema `lantern schema` generates.
+
+validate_content.py LANTERN DEMO_DIR BROKEN_DIR
+
+Every JSON file of the demo tree must pass, checked against the schema of its
+kind and against the schema's root (which tells the kinds apart by shape). The
+broken-content corpus: its base tree passes, and each case fails unless it is
+listed below as beyond what a schema can say.
+"""
+import json
+import math
+import os
+import subprocess
+import shutil
+import sys
+import tempfile
+
+import jsonschema
+
+# Cases whose fault no schema can see, and why.
+BEYOND_A_SCHEMA = {
+    "not-json": "not JSON: the parser refuses it before any schema",
+    "save-name-climbs": "a save name the game refuses where it uses it (a text rule)",
+    "pack-name-parent": "a pack name the game refuses where it uses it (a text rule)",
+}
+
+
+# Faults of the kinds a schema speaks of, each a file laid over the corpus's
+# base tree: the schema must refuse it, and `lantern check` must report it too.
+def scene(components):
+    return {"name": "Level", "objects": [{"id": "lamp", "name": "Lamp", "components": components}]}
+
+
+SCHEMA_FAULTS = {
+    "an unknown component field": ("scenes/Level.json", scene([{"type": "DebugLog", "mesage": "lit"}])),
+    "an unknown component type": ("scenes/Level.json", scene([{"type": "DebugLogger"}])),
+    "a choice by a name it lacks": ("scenes/Level.json", scene([{"type": "Rigidbody2D", "bodyType": "Floating"}])),
+    "a call of an operation the target lacks": ("scenes/Level.json", scene([
+        {"type": "DebugLog"},
+        {"type": "Button", "onClick": [{"target": "lamp", "component": "DebugLog", "call": "Shout"}]}])),
+    "a call with an argument of the wrong kind": ("scenes/Level.json", scene([
+        {"type": "DebugLog"},
+        {"type": "Button", "onClick": [{"target": "lamp", "component": "DebugLog", "call": "Log", "arg": 5}]}])),
+    "a record with an unknown field": ("scenes/Level.json", scene([
+        {"type": "Dropdown", "options": [{"txt": "One"}]}])),
+    "a point with one number": ("scenes/Level.json", scene([{"type": "BoxCollider2D", "size": [1]}])),
+    "an object key the loader does not know": ("scenes/Level.json", {
+        "name": "Level", "objects": [{"id": "lamp", "nmae": "Lamp"}]}),
+    "an unknown data asset type": ("Resources/Items/Key.json", {"type": "Itm"}),
+    "a data asset field of the wrong kind": ("Resources/Items/Key.json", {"type": "Item", "_Name": 7}),
+    "an asset reference that leaves the tree": ("Resources/Items/Key.json", {
+        "type": "Item", "_CompareWith": {"asset": "../Items/Key"}}),
+}
+
+
+def kind_of(rel):
+    if rel == "catalog.json":
+        return "catalog"
+    top = rel.split("/", 1)[0]
+    return {"scenes": "scene", "AssetPacks": "scene", "templates": "template", "Resources": "asset"}.get(top)
+
+
+def json_files(root):
+    for folder, _, names in os.walk(root):
+        for name in sorted(names):
+            if name.endswith(".json"):
+                path = os.path.join(folder, name)
+                yield os.path.relpath(path, root).replace(os.sep, "/"), path
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f, parse_constant=lambda c: math.inf)
+
+
+class Checker:
+    def __init__(self, schema):
+        jsonschema.Draft202012Validator.check_schema(schema)
+        self.root = jsonschema.Draft202012Validator(schema)
+        self.kinds = {}
+        for kind in ("scene", "template", "asset", "catalog"):
+            one = dict(schema)
+            for key in ("if", "then", "else"):
+                one.pop(key)
+            one["$ref"] = "#/$defs/" + kind
+            self.kinds[kind] = jsonschema.Draft202012Validator(one)
+
+    def errors(self, rel, doc):
+        kind = kind_of(rel)
+        if kind is None:
+            return ["no kind of content file lives there"]
+        found = []
+        for name, validator in (("as a " + kind, self.kinds[kind]), ("by the root", self.root)):
+            for e in validator.iter_errors(doc):
+                found.append("%s: at /%s: %s" % (name, "/".join(str(p) for p in e.absolute_path), e.message[:300]))
+        return found
+
+
+def main():
+    lantern, demo, broken = sys.argv[1:4]
+    schema = json.loads(subprocess.run([lantern, "schema"], check=True, capture_output=True, text=True).stdout)
+    checker = Checker(schema)
+    failures = []
+
+    demo_files = 0
+    for rel, path in json_files(demo):
+        demo_files += 1
+        for e in checker.errors(rel, load(path)):
+            failures.append("demo %s: %s" % (rel, e))
+    if demo_files < 50:
+        failures.append("only %d demo files found under %s" % (demo_files, demo))
+
+    for rel, path in json_files(os.path.join(broken, "base")):
+        for e in checker.errors(rel, load(path)):
+            failures.append("broken base %s: %s" % (rel, e))
+
+    cases = sorted(os.listdir(os.path.join(broken, "cases")))
+    for name in cases:
+        case = os.path.join(broken, "cases", name)
+        caught = []
+        for rel, path in json_files(case):
+            try:
+                doc = load(path)
+            except (ValueError, RecursionError) as e:
+                caught.append("%s does not parse: %s" % (rel, e))
+                continue
+            caught += checker.errors(rel, doc)
+        if name in BEYOND_A_SCHEMA:
+            continue
+        if not caught:
+            failures.append("broken case %s passes the schema" % name)
+    for name in BEYOND_A_SCHEMA:
+        if name not in cases:
+            failures.append("%s is listed as beyond a schema but is no case of the corpus" % name)
+
+    base = os.path.join(broken, "base")
+    for what, (rel, doc) in SCHEMA_FAULTS.items():
+        if not checker.errors(rel, doc):
+            failures.append("the schema lets %s through" % what)
+        with tempfile.TemporaryDirectory() as tmp:
+            tree = os.path.join(tmp, "content")
+            shutil.copytree(base, tree)
+            os.makedirs(os.path.dirname(os.path.join(tree, rel)), exist_ok=True)
+            with open(os.path.join(tree, rel), "w", encoding="utf-8") as f:
+                json.dump(doc, f)
+            check = subprocess.run([lantern, "check", tree], capture_output=True, text=True)
+            if check.returncode != 1:
+                failures.append("lantern check lets %s through:\n%s%s" % (what, check.stdout, check.stderr))
+
+    for f in failures:
+        print(f)
+    print("%d demo files, %d broken cases, %d failures" % (demo_files, len(cases), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
