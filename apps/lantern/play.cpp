@@ -111,6 +111,8 @@ int run_play(const Parsed& p) {
   // A window where a display is named, else the null back-end.
   config.headless = p.has("headless") || !SdlWindow::display_named();
   config.open_window = &open_sdl_window;
+  config.dev = p.has("dev");
+  config.watch = p.has("watch");
 
   GameHost host(std::move(config));
   std::string why;
@@ -149,6 +151,11 @@ const Command play_cmd{
         {"seed", "N", "seed of the game's random numbers, for repeatable runs"},
         {"screenshot", "FILE", "when the run stops, write its last frame to FILE as PNG (headless\n"
                                "                          runs draw it off screen)"},
+        {"dev", "", "developer mode: logged warnings and errors show on screen (also where the\n"
+                    "                          game's GameProgressManager has IsDev)"},
+        {"watch", "", "reload the current scene when a scene, template or asset file changes; a\n"
+                      "                          file that no longer loads keeps the old scene (shown\n"
+                      "                          on screen and in the log); implies --dev"},
     },
     &run_play};
 const bool registered = register_command(&play_cmd, 10);

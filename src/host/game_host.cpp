@@ -100,7 +100,9 @@ bool GameHost::start(std::string* error) {
                 walkthrough.string());
   }
   World::RunningScope running(world_);
+  open_dev_tools();
   if (!content_->load_scene(first)) return fail(error, "the first scene '" + first + "' could not be loaded");
+  show_dev_tools();
   started_ = true;
   return true;
 }

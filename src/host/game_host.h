@@ -26,6 +26,7 @@
 namespace lantern {
 
 class Content;
+class ContentWatch;
 
 // What the host needs of a window back-end (which hooks itself into the
 // world's frame when it opens).
@@ -62,6 +63,8 @@ struct GameConfig {
   std::optional<InputScript> script;   // scripted input; the run ends when it does
   std::string screenshot;              // when the run stops, its last frame as PNG; empty: none
   ServiceAddresses services;
+  bool dev = false;    // developer mode: the overlay of warnings and errors (also on where the game's IsDev is)
+  bool watch = false;  // reload the current scene when a content file changes; implies the overlay
 };
 
 // Where a run stops: after so much game time, after so many frames, or (with
@@ -111,14 +114,21 @@ class GameHost {
   // Null without a script.
   const ScriptPlayer* script() const { return player_.get(); }
   RunSummary summary();
+  // Null unless the config asked to watch.
+  const ContentWatch* watch() const { return watch_; }
 
  private:
   bool fail(std::string* error, std::string why);
+  // Developer tools (dev_tools.cpp): the overlay hears the log from before
+  // the first scene, and shows once that scene tells whether it is IsDev.
+  void open_dev_tools();
+  void show_dev_tools();
   GameConfig config_;
   World world_;
   std::unique_ptr<Content> content_;
   std::unique_ptr<ScriptPlayer> player_;
   std::unique_ptr<GameWindow> window_;
+  ContentWatch* watch_ = nullptr;  // owned by the world
   bool log_open_ = false;
   bool started_ = false;
   // The autosave file as it was before the game ran (a rewrite replaces it

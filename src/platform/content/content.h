@@ -90,6 +90,11 @@ class Content : public WorldSystem {
   Async<std::vector<std::string>> check_for_catalog_updates();
   Async<bool> update_catalogs(const std::vector<std::string>& names);
 
+  // Drops what was read from `file` ("Resources/Items/Key.json",
+  // "templates/Spark.json"), so the next use reads it from disk again; what
+  // already holds the old asset keeps it, the old template is destroyed.
+  void forget_file(const std::string& file);
+
   // The content attached to `w`, if any.
   static Content* of(World& w);
   // The content of World::running() (see there), for lookups by resource

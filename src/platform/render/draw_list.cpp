@@ -5,6 +5,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/render/dev_overlay.h"
 #include "platform/render/post_process.h"
 #include "platform/render/renderers.h"
 #include "platform/render/sprite.h"
@@ -290,6 +291,7 @@ FrameDraw collect_frame(World& w, int width, int height, const PictureSize& pict
   f.height = height;
   collect_world(w, width, height, picture_size, f.world);
   collect_ui(w, picture_size, f.ui);
+  DevOverlay::of(w).draw(f);  // over everything the game draws
   return f;
 }
 
