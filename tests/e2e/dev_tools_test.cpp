@@ -84,3 +84,17 @@ TEST(DevTools, TheOverlayShowsLoggedErrorsOnScreen) {
   EXPECT_EQ(blue, 0) << "the band darkens the top";
   EXPECT_GT(bright, 50) << "the error's text is written on it";
 }
+
+TEST(DevTools, PlayWatchesTheContentTreeWhenAsked) {
+  TempDir t;
+  t.write("content/catalog.json", R"({"name": "d", "firstScene": "Level", "entries": {"Level": "scenes/Level.json"}})");
+  t.write("content/scenes/Level.json", R"({"name": "Level", "objects": []})");
+  const std::string run = "play --headless --frames 2 --content " + (t / "content").string() + " --data-dir " +
+                          t.path().string();
+  const RunResult watched = run_lantern(run + " --watch");
+  EXPECT_EQ(watched.code, 0) << watched.out;
+  EXPECT_NE(watched.out.find("Watch: reloading the current scene when a file of"), std::string::npos) << watched.out;
+  const RunResult plain = run_lantern(run);
+  EXPECT_EQ(plain.out.find("Watch:"), std::string::npos) << plain.out;
+  EXPECT_NE(run_lantern("play --help").out.find("--watch"), std::string::npos);
+}
