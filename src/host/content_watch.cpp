@@ -100,6 +100,11 @@ std::string ContentWatch::why_unusable(const std::string& rel) const {
   if (!doc) return problems.empty() ? rel + ": unreadable" : problems.all().front().line();
   if (!doc->is_object()) return rel + ": not a JSON object";
   switch (kind_of(rel)) {
+    case FileKind::Scene:
+      // The loader would build an empty scene in its place.
+      if (auto objects = doc->find("objects"); objects != doc->end() && !objects->is_array())
+        return rel + ": \"objects\" must be a list";
+      break;
     case FileKind::Template:
       if (!doc->contains("object")) return rel + ": a template needs \"object\"";
       break;

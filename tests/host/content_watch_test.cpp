@@ -33,12 +33,16 @@ class BadgeHolder : public Component {
 
  public:
   std::shared_ptr<Badge> badge;
+  Handle<GameObject> spark;
 };
 
 }  // namespace
 
 LANTERN_REGISTER_AS(Badge, "WatchTestBadge") { LANTERN_FIELD(text); }
-LANTERN_REGISTER_AS(BadgeHolder, "WatchTestBadgeHolder") { LANTERN_FIELD(badge); }
+LANTERN_REGISTER_AS(BadgeHolder, "WatchTestBadgeHolder") {
+  LANTERN_FIELD(badge);
+  LANTERN_FIELD(spark);
+}
 
 namespace {
 
@@ -52,7 +56,7 @@ std::string scene(const std::string& extra_object) {
       "_Events": [[{"target": "lid", "call": "SetActive", "arg": false}]]}],
       "children": [{"id": "lid", "name": "Lid"}]},
     {"id": "holder", "name": "Holder", "components": [{"type": "WatchTestBadgeHolder",
-      "badge": {"asset": "Badges/Gold"}}]})" +
+      "badge": {"asset": "Badges/Gold"}, "spark": {"template": "templates/Spark.json"}}]})" +
          extra_object + "]}";
 }
 
@@ -61,6 +65,7 @@ class Watch : public ::testing::Test {
   void SetUp() override {
     content.write("scenes/Main.json", scene(""));
     content.write("Resources/Badges/Gold.json", R"({"type": "WatchTestBadge", "text": "gold"})");
+    content.write("templates/Spark.json", R"({"object": {"name": "Spark"}})");
     fs::create_directories(content.path() / "data");
     GameConfig config;
     config.content = content.path();
@@ -76,6 +81,7 @@ class Watch : public ::testing::Test {
   GameObject* find(const char* name) { return host->world().find(name); }
   bool lid_shown() { return find("Chest")->find_child("Lid")->active_self(); }
   std::string badge() { return find("Holder")->get_component<BadgeHolder>()->badge->text; }
+  std::string spark() { return find("Holder")->get_component<BadgeHolder>()->spark->name(); }
   // An edit as editors make it: a new file renamed over the old one.
   void edit(const std::string& rel, const std::string& text) {
     content.write(rel + ".part", text);
@@ -109,6 +115,12 @@ TEST_F(Watch, AnEditedSceneReloadsAndGoesOnFromTheProgressRecord) {
   host->run({.seconds = {}, .frames = 2});
   EXPECT_EQ(host->watch()->reloads(), 2);
   EXPECT_EQ(badge(), "gilded");
+
+  // And so is a template.
+  edit("templates/Spark.json", R"({"object": {"name": "BigSpark"}})");
+  host->run({.seconds = {}, .frames = 2});
+  EXPECT_EQ(host->watch()->reloads(), 3);
+  EXPECT_EQ(spark(), "BigSpark");
 }
 
 TEST_F(Watch, AFileThatNoLongerLoadsKeepsTheOldSceneAndSaysWhyOnScreen) {
@@ -121,6 +133,8 @@ TEST_F(Watch, AFileThatNoLongerLoadsKeepsTheOldSceneAndSaysWhyOnScreen) {
       {"scenes/Main.json", R"({"name": "Main", "objects": [)", "scenes/Main.json:: malformed JSON"},
       {"Resources/Badges/Gold.json", R"({"text": "no type"})", "Resources/Badges/Gold.json: a data asset needs \"type\""},
       {"Resources/Badges/Gold.json", R"({"type": "WatchTestBadgeX"})", "unknown data asset type 'WatchTestBadgeX'"},
+      {"templates/Spark.json", R"({"obj": {"name": "Spark"}})", "templates/Spark.json: a template needs \"object\""},
+      {"scenes/Main.json", R"({"name": "Main", "objects": {}})", "scenes/Main.json: \"objects\" must be a list"},
   };
   int refusals = 0;
   for (const Case& c : cases) {
@@ -145,6 +159,7 @@ TEST_F(Watch, AFileThatNoLongerLoadsKeepsTheOldSceneAndSaysWhyOnScreen) {
   // Mended, the file loads again.
   edit("scenes/Main.json", scene(""));
   edit("Resources/Badges/Gold.json", R"({"type": "WatchTestBadge", "text": "mended"})");
+  edit("templates/Spark.json", R"({"object": {"name": "Spark"}})");
   host->run({.seconds = {}, .frames = 2});
   EXPECT_EQ(host->watch()->reloads(), 1);
   EXPECT_EQ(badge(), "mended");

@@ -53,6 +53,24 @@ SCHEMA_FAULTS = {
         "type": "Item", "_CompareWith": {"asset": "../Items/Key"}}),
 }
 
+# Forms the loader takes that are rarer in the demo: the schema must let each
+# through, and `lantern check` must find nothing wrong with it either.
+SCHEMA_FORMS = {
+    "a call naming a base component type": ("scenes/Level.json", scene([
+        {"type": "BoxCollider2D"},
+        {"type": "Button", "onClick": [{"target": "lamp", "component": "Collider2D", "call": "set_isTrigger",
+                                        "arg": True}]}])),
+    "a choice by number, a colour in hex, a plain rotation": ("scenes/Level.json", {
+        "$schema": "../lantern.schema.json", "name": "Level", "objects": [
+            {"id": "lamp", "name": "Lamp", "transform": {"rotation": 90, "position": [1, 2]},
+             "components": [{"type": "Rigidbody2D", "bodyType": 1}, {"type": "Image", "color": "#FF800080"}]}]}),
+    "an event's own value passed on": ("scenes/Level.json", scene([
+        {"type": "DebugLog"},
+        {"type": "Button", "onClick": [{"target": "lamp", "component": "DebugLog", "call": "Log", "dynamic": True}]}])),
+    "a data asset naming its schema": ("Resources/Items/Key.json", {
+        "$schema": "../../lantern.schema.json", "type": "Item", "_Name": "Key", "_CompareWith": None}),
+}
+
 
 def kind_of(rel):
     if rel == "catalog.json":
@@ -135,18 +153,28 @@ def main():
             failures.append("%s is listed as beyond a schema but is no case of the corpus" % name)
 
     base = os.path.join(broken, "base")
-    for what, (rel, doc) in SCHEMA_FAULTS.items():
-        if not checker.errors(rel, doc):
-            failures.append("the schema lets %s through" % what)
+
+    def check_over_base(rel, doc):
         with tempfile.TemporaryDirectory() as tmp:
             tree = os.path.join(tmp, "content")
             shutil.copytree(base, tree)
             os.makedirs(os.path.dirname(os.path.join(tree, rel)), exist_ok=True)
             with open(os.path.join(tree, rel), "w", encoding="utf-8") as f:
                 json.dump(doc, f)
-            check = subprocess.run([lantern, "check", tree], capture_output=True, text=True)
-            if check.returncode != 1:
-                failures.append("lantern check lets %s through:\n%s%s" % (what, check.stdout, check.stderr))
+            return subprocess.run([lantern, "check", tree], capture_output=True, text=True)
+
+    for what, (rel, doc) in SCHEMA_FAULTS.items():
+        if not checker.errors(rel, doc):
+            failures.append("the schema lets %s through" % what)
+        check = check_over_base(rel, doc)
+        if check.returncode != 1:
+            failures.append("lantern check lets %s through:\n%s%s" % (what, check.stdout, check.stderr))
+    for what, (rel, doc) in SCHEMA_FORMS.items():
+        for e in checker.errors(rel, doc):
+            failures.append("the schema refuses %s: %s" % (what, e))
+        check = check_over_base(rel, doc)
+        if check.returncode != 0:
+            failures.append("lantern check refuses %s:\n%s%s" % (what, check.stdout, check.stderr))
 
     for f in failures:
         print(f)

@@ -23,13 +23,16 @@ json names_of(const std::vector<const TypeInfo*>& types) {
   return names;
 }
 
-// Types content can make: components a scene can add, assets a file can hold.
-std::vector<const TypeInfo*> makeable(TypeInfo::Kind kind, const TypeInfo* base = nullptr) {
+// Types of a kind (that are a `base`): every one, or only those content can
+// make (components a scene can add, assets a file can hold). References and
+// calls may name a base type: they find any component that is one.
+std::vector<const TypeInfo*> types_of(TypeInfo::Kind kind, bool only_makeable, const TypeInfo* base = nullptr) {
   std::vector<const TypeInfo*> out;
   for (const TypeInfo* t : registry::all())
-    if (t->kind == kind && t->create && (!base || t->is_a(*base))) out.push_back(t);
+    if (t->kind == kind && (t->create || !only_makeable) && (!base || t->is_a(*base))) out.push_back(t);
   return out;
 }
+std::vector<const TypeInfo*> makeable(TypeInfo::Kind kind) { return types_of(kind, true); }
 
 struct Generator {
   json defs = json::object();
@@ -39,7 +42,7 @@ struct Generator {
     json form = {{"type", "object"},
                  {"properties", {{"ref", {{"type", "string"}}}, {"template", def_ref("contentFile")}}},
                  {"anyOf", json::array({json{{"required", json::array({"ref"})}}, json{{"required", json::array({"template"})}}})}};
-    form["properties"]["component"] = {{"enum", names_of(makeable(TypeInfo::Kind::Component, expected))}};
+    form["properties"]["component"] = {{"enum", names_of(types_of(TypeInfo::Kind::Component, false, expected))}};
     return nullable(std::move(form));
   }
 
@@ -142,7 +145,7 @@ struct Generator {
   }
 
   void events() {
-    const auto components = makeable(TypeInfo::Kind::Component);
+    const auto components = types_of(TypeInfo::Kind::Component, false);
     json component_names = names_of(components);
     component_names.push_back("GameObject");
     json call = {{"type", "object"},
