@@ -16,7 +16,10 @@ import shutil
 import sys
 import tempfile
 
-import jsonschema
+try:
+    import jsonschema
+except ImportError:
+    sys.exit("validate_content.py: Python's jsonschema is missing (Debian python3-jsonschema; scripts/deps.sh installs it)")
 
 # Cases whose fault no schema can see, and why.
 BEYOND_A_SCHEMA = {
