@@ -252,7 +252,8 @@ void MechPuzzle_21::RemoveConnection() {
 
 void PuzzleButton_20::start() {
   set_param(*this, "IsUp", _IsUp);
-  present(*this, _AudioPlay, "_AudioPlay");
+  // A silent button needs no player.
+  if (_TurningOffClip || _TurningOnClip) present(*this, _AudioPlay, "_AudioPlay");
 }
 
 void PuzzleButton_20::on_trigger_enter(Collider2D* other) {
