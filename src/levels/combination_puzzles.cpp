@@ -100,7 +100,8 @@ LANTERN_REGISTER(MusicBox) {
 
 void Safe::start() {
   find_if_missing(*this, doors);
-  find_if_missing(*this, _SaveObject);
+  // A saver is never borrowed from the scene: the digits would overwrite
+  // another object's saved condition.
   std::string target;
   if (!read_switches(_RightCombination, kButtons, target) || target != _RightCombination)
     log::warning("Safe {0}: _RightCombination \"{1}\" is not nine digits 0 or 1, the safe can never open",
@@ -170,10 +171,7 @@ void Safe::SetNextLampState() { SetLampState(_Params.LampState >= 2 || _Params.L
 
 // ---- Ring of eight ----
 
-void MechPuzzle_21::start() {
-  find_if_missing(*this, _ButtonsState);
-  Init();
-}
+void MechPuzzle_21::start() { Init(); }
 
 void MechPuzzle_21::Init() {
   stop_routine(restoring_);

@@ -212,8 +212,8 @@ void PuzzleButton_31::Refresh() {
 }
 
 void Puzzle_31::start() {
+  // Only its own: another object's checker would raise that object's reactions.
   if (!_StatesChecker) _StatesChecker.reset(game_object()->get_component<StatesChecker>());
-  find_if_missing(*this, _StatesChecker);
   present(*this, _StatesChecker, "_StatesChecker");
 }
 

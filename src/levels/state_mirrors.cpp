@@ -650,7 +650,7 @@ LANTERN_REGISTER(Floor) {
 void Floor::start() {
   find_if_missing(*this, _Electro);
   find_if_missing(*this, _FloorState);
-  find_if_missing(*this, _FloorSaver);
+  // No saver is borrowed: it would overwrite another object's condition.
 }
 
 void Floor::SwitchState() {

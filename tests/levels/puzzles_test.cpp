@@ -135,6 +135,19 @@ TEST_F(Puzzles, TheSafeWarnsOfATargetItCanNeverReachAndRefusesAShortCombination)
   s->ClickButton(6);
   EXPECT_EQ(s->_CurrentCombination, "1010");
   EXPECT_EQ(errors(), 1u);
+
+}
+
+TEST_F(Puzzles, ASafeWithoutASaverBorrowsNoOther) {
+  Safe* s = make_safe("101010101");
+  ObjectProgressManager* own = s->_SaveObject.get();
+  s->_SaveObject.reset();  // before its start: the scene still holds a saver it could take
+  world->run_frames(2);
+  s->ClickButton(2);
+  EXPECT_EQ(s->_CurrentCombination, "010000000");
+  EXPECT_TRUE(logged("Safe Safe: _SaveObject is not set"));
+  EXPECT_EQ(own->State(), "");
+  EXPECT_EQ(stored("SafeCode"), "");
 }
 
 TEST_F(Puzzles, TheRingFlipsAButtonWithBothNeighbours) {
