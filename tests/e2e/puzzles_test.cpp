@@ -43,7 +43,9 @@ const std::vector<std::string> kSolutions = {
     "Puzzles: the door row stands open", "Puzzles: the way to the figure opens",
     "Puzzles: the figure faces right",  "Puzzles: the way to the swords opens",
     "Puzzles: no arrow was left in",    "Puzzles: the swords read 101",
-    "Puzzles: the way to the music box opens", "TOCH RIGHT",
+    "Puzzles: the way to the music box opens",
+    // One turn, then closed and reopened: the dials start over, so three more turns reach 3.
+    "Puzzles: the music box is closed", "Puzzles: the music box is opened", "TOCH RIGHT",
     "Puzzles: the music box plays",     "Puzzles: the way to the timed buttons opens",
     "Puzzles: the timer is charged",    "Puzzles: both timed buttons held",
     "Puzzles: the hall is solved",
