@@ -89,7 +89,14 @@ def sword():
 def dial():
     img, d = canvas(58, 58)
     d.ellipse((3, 3, 55, 55), fill=WOOD, outline=INK, width=OUTLINE)
-    d.line([(29, 29), (29, 8)], fill=CREAM, width=5)
+    d.ellipse((22, 22, 36, 36), fill=WOOD_DARK, outline=INK, width=2)
+    return img
+
+
+def dial_mark():
+    # Stands at the dial's rim where it points: top, right, bottom, left.
+    img, d = canvas(14, 14)
+    d.ellipse((1, 1, 13, 13), fill=CREAM, outline=INK, width=2)
     return img
 
 
@@ -196,6 +203,7 @@ PICTURES = {
     "figure_arrow.png": lambda: figure_part(14, 43, BRICK),
     "sword.png": sword,
     "dial.png": dial,
+    "dial_mark.png": dial_mark,
     "timed_button.png": lambda: square_button(FIRE),
     "lever.png": lever,
     "machine.png": machine,
