@@ -276,8 +276,8 @@ void PuzzleButton_20::SetState(bool newState) {
 void PuzzleButton_20::SwitchState() { SetState(!_IsUp); }
 
 void Puzzle_20::start() {
-  if (_Buttons.empty())
-    for (PuzzleButton_20* b : game_object()->get_components_in_children<PuzzleButton_20>(true)) _Buttons.emplace_back(b);
+  _Buttons.clear();
+  for (PuzzleButton_20* b : game_object()->get_components_in_children<PuzzleButton_20>(true)) _Buttons.emplace_back(b);
   if (_Buttons.empty()) {
     log::warning("Puzzle_20 {0}: no PuzzleButton_20 below it, nothing to solve", game_object()->name());
     return;
