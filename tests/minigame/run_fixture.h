@@ -18,15 +18,19 @@
 
 namespace lantern::testing {
 
-inline std::shared_ptr<AnimationSet> minigame_set() {
+// The obstacles' bools and the buttons' click; a cover's machine has the
+// television's triggers instead ("Open" is a bool of the hatch).
+inline std::shared_ptr<AnimationSet> minigame_set(bool cover = false) {
   auto set = std::make_shared<AnimationSet>();
   for (const char* name : {"Moving", "Mooving", "Move", "Active", "Open", "OnDeath"}) {
+    if (cover) break;
     AnimParameter p;
     p.name = name;
     p.kind = ParameterKind::Bool;
     set->parameters.push_back(p);
   }
   for (const char* name : {"Click", "TvOn", "TvOff", "Open", "Close", "FadeOut"}) {
+    if (!cover && std::string_view(name) == "Open") continue;
     AnimParameter p;
     p.name = name;
     p.kind = ParameterKind::Trigger;
@@ -39,9 +43,9 @@ inline std::shared_ptr<AnimationSet> minigame_set() {
   return set;
 }
 
-inline StateMachine* add_machine(GameObject* o) {
+inline StateMachine* add_machine(GameObject* o, bool cover = false) {
   auto* m = o->add_component<StateMachine>();
-  m->controller = minigame_set();
+  m->controller = minigame_set(cover);
   return m;
 }
 
