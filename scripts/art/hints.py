@@ -203,3 +203,105 @@ PICTURES = {
     "help_level2.png": lambda: help_picture("Level 2", ["Go back to level 1", "Take the furnace door"]),
     "help_furnace.png": lambda: help_picture("The furnace", ["Fit the right nozzle", "Grey and blue ore in", "Turn the valve, fire"]),
 }
+
+
+# --- The tutorial level ---------------------------------------------------
+
+
+def tutorial_background():
+    img, d = canvas(1280, 720, DUSK)
+    d.rectangle((0, 0, 1280, 300), fill=NIGHT)
+    for x in range(0, 1280, 160):
+        d.rectangle((x, 300, x + 150, 500), fill=WOOD, outline=WOOD_DARK, width=4)
+    d.rectangle((0, 500, 1280, 720), fill=STONE, outline=INK, width=OUTLINE)
+    return img
+
+
+def cannon():
+    img, d = canvas(144, 108)
+    d.polygon([(20, 40), (130, 20), (136, 52), (26, 72)], fill=IRON, outline=INK)
+    d.ellipse((130, 18, 142, 54), fill=INK)
+    for x in (30, 90):
+        d.ellipse((x, 56, x + 44, 100), fill=WOOD, outline=INK, width=OUTLINE)
+    return img
+
+
+def ring():
+    img, d = canvas(72, 72)
+    d.ellipse((8, 8, 64, 64), outline=INK, width=14)
+    d.ellipse((10, 10, 62, 62), outline=GLOW, width=8)
+    return img
+
+
+def ring_stand():
+    img, d = canvas(72, 144)
+    box(d, (30, 40, 42, 140), WOOD_DARK)
+    box(d, (8, 128, 64, 142), WOOD)
+    d.line([(36, 40), (36, 8)], fill=IRON, width=6)
+    return img
+
+
+def basket():
+    img, d = canvas(108, 72)
+    d.polygon([(6, 20), (102, 20), (88, 68), (20, 68)], fill=WOOD, outline=INK, width=OUTLINE)
+    for x in range(24, 96, 16):
+        d.ellipse((x, 8, x + 14, 24), outline=IRON, width=4)
+    return img
+
+
+def ball_pile():
+    img, d = canvas(108, 72)
+    for x, y in ((10, 36), (40, 36), (70, 36), (25, 10), (55, 10)):
+        d.ellipse((x, y, x + 30, y + 30), fill=IRON, outline=INK, width=3)
+    return img
+
+
+def item_icon(kind):
+    img, d = canvas(100, 100)
+    d.rounded_rectangle((4, 4, 96, 96), radius=14, fill=CREAM, outline=INK, width=OUTLINE)
+    if kind in ("chain", "chain_ball"):
+        for i in range(4):
+            x = 16 + i * 16
+            d.ellipse((x, 40, x + 24, 58), outline=IRON, width=5)
+    if kind in ("ball", "chain_ball"):
+        x = 58 if kind == "chain_ball" else 30
+        d.ellipse((x, 30, x + 38, 68), fill=IRON, outline=INK, width=3)
+    return img
+
+
+def wide_button(text, w, h, fill):
+    img, d = canvas(w, h)
+    d.rounded_rectangle((2, 2, w - 3, h - 3), radius=h // 3, fill=fill, outline=INK, width=OUTLINE)
+    label(d, text, (w // 2, h // 2), h // 2 - 4)
+    return img
+
+
+def step_panel():
+    img, d = canvas(760, 110)
+    d.rounded_rectangle((2, 2, 757, 107), radius=20, fill=NIGHT, outline=INK, width=OUTLINE)
+    d.rounded_rectangle((12, 12, 747, 24), radius=6, fill=DUSK)
+    return img
+
+
+def tutorial_door():
+    img, d = canvas(144, 72)
+    d.rounded_rectangle((2, 2, 141, 69), radius=14, fill=WOOD, outline=INK, width=OUTLINE)
+    label(d, "Tutorial", (72, 36), 22)
+    return img
+
+
+PICTURES.update({
+    "tutorial_background.png": tutorial_background,
+    "tutorial_cannon.png": cannon,
+    "tutorial_ring.png": ring,
+    "tutorial_ring_stand.png": ring_stand,
+    "tutorial_basket.png": basket,
+    "tutorial_balls.png": ball_pile,
+    "item_chain.png": lambda: item_icon("chain"),
+    "item_ball.png": lambda: item_icon("ball"),
+    "item_chain_ball.png": lambda: item_icon("chain_ball"),
+    "tutorial_button.png": lambda: wide_button("Tutorial?", 200, 64, BRICK),
+    "tutorial_next.png": lambda: wide_button("Next", 140, 56, BRICK),
+    "tutorial_step.png": step_panel,
+    "tutorial_door.png": tutorial_door,
+})

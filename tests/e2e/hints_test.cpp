@@ -58,3 +58,44 @@ TEST(HintTelevision, TheScriptDiesOnceThenWinsAndOpensThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tutorial, TheScriptIsOfferedTheTourSkipsTheDoneStepsAndShowsTheCombineHint) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  fs::create_directories(data);
+  RunResult r = run_lantern("play --headless --seed 1 --data-dir " + data.string() +
+                            " --script " LANTERN_SOURCE_DIR "/content/demo/tutorial.script");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
+  expect_in_order(r.out, {
+      "tutorial begins",
+      "Tutorial: the room has opened",
+      "IS ACXTION: False, 0",
+      "Tutorial: the cannon is touched",
+      "TUTORIAL SET ACTIVE",
+      "the offer",
+      "Show Tutorial: 1",
+      "Show Tutorial: 4",
+      "Show Tutorial: 7",
+      "Show Tutorial: 8",
+      "IS ACXTION: False, 8",
+      "Show Tutorial: 9",
+      "Show Tutorial: 10",
+      "IS ACXTION: False, 10",
+      "Show Tutorial: 11",
+      "Tutorial: the tour is over",
+      "the combine hint",
+      "isCepa && isYadro",
+      "Tutorial: the combine hint shows",
+      "AddItem >: ChainBall added!",
+      "tutorial ends",
+  });
+  // The cannon's two steps are never shown.
+  EXPECT_EQ(r.out.find("Show Tutorial: 5"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Show Tutorial: 6"), std::string::npos) << r.out;
+  EXPECT_EQ(occurrences(r.out, "TUTORIAL SET ACTIVE"), 1) << r.out;
+}
+
+}  // namespace
