@@ -93,8 +93,8 @@ void MainHelpGroupController::awake() {
 }
 
 void MainHelpGroupController::on_destroy() {
-  world().remove_listener(loaded_listener_);
-  world().remove_listener(unloaded_listener_);
+  if (loaded_listener_) world().remove_listener(loaded_listener_);
+  if (unloaded_listener_) world().remove_listener(unloaded_listener_);
 }
 
 void MainHelpGroupController::scene_loaded() {

@@ -30,6 +30,15 @@ class MainHelpGroupController : public Component {
   Handle<GameObject> gameHelpIconObject;
   Event onUnloadScene;
 
+  MainHelpGroupController() = default;
+  // A copy subscribes for itself once awake; it must not drop the original's.
+  MainHelpGroupController(const MainHelpGroupController& o)
+      : Component(o),
+        iconGroupObject(o.iconGroupObject),
+        gameHelpObject(o.gameHelpObject),
+        gameHelpIconObject(o.gameHelpIconObject),
+        onUnloadScene(o.onUnloadScene) {}
+
   void awake() override;
   void on_destroy() override;
 

@@ -2,6 +2,7 @@
 // contacts, played through the input, the event system and physics.
 #include "run_fixture.h"
 
+#include "interaction/touch_controller.h"
 #include "platform/engine/screen.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
@@ -81,6 +82,8 @@ TEST_F(MiniGame, OnScreenButtonRampsThroughTheEventSystemAndDropsAtRelease) {
   press->onDown.add_persistent_call(call(piece, "KeyController", "Translation", Argument::of(1)));
   press->onUp.add_persistent_call(call(piece, "KeyController", "touchUp"));
   config->speedKey = 0.2f;
+  // The buttons answer while the scene's routing is off (the hint screen's pause).
+  world->create_object("Routing", scene)->add_component<TouchController>()->set_enabled(false);
 
   Input& in = Input::of(*world);
   in.pointer_move({640, 360});
