@@ -17,14 +17,6 @@ using namespace lantern::testing;
 
 namespace {
 
-PersistentCall call(Component* target, const char* type, const char* operation) {
-  PersistentCall c;
-  c.target.reset(target);
-  c.component = type;
-  c.operation = operation;
-  return c;
-}
-
 class HintScreen : public GameWorld {
  protected:
   double frame_seconds() const override { return 0.05; }

@@ -11,6 +11,7 @@
 #include "minigame/run.h"
 #include "platform/anim/animation_set.h"
 #include "platform/anim/state_machine.h"
+#include "platform/engine/event.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/ui/input.h"
@@ -47,6 +48,16 @@ inline StateMachine* add_machine(GameObject* o, bool cover = false) {
   auto* m = o->add_component<StateMachine>();
   m->controller = minigame_set(cover);
   return m;
+}
+
+// A designer-bound call of `operation` on a component, as content writes it.
+inline PersistentCall call(Component* target, const char* type, const char* operation, Argument a = Argument::none()) {
+  PersistentCall c;
+  c.target.reset(target);
+  c.component = type;
+  c.operation = operation;
+  c.argument = a;
+  return c;
 }
 
 inline BoxCollider2D* add_box(GameObject* o, Vec2 size, bool kinematic) {

@@ -15,15 +15,6 @@ using namespace lantern::testing;
 
 namespace {
 
-PersistentCall call(Component* target, const char* type, const char* operation, Argument a = Argument::none()) {
-  PersistentCall c;
-  c.target.reset(target);
-  c.component = type;
-  c.operation = operation;
-  c.argument = a;
-  return c;
-}
-
 using MiniGame = RunWorld;
 
 TEST_F(MiniGame, ScrollSpeedFallsWithTheSceneNumberOnEveryEnable) {
