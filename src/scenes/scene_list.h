@@ -8,6 +8,7 @@
 
 #include "platform/content/asset_reference.h"
 #include "platform/engine/asset.h"
+#include "platform/render/sprite.h"
 
 namespace lantern::scenes {
 
@@ -28,7 +29,7 @@ class SceneReference : public Asset {
   bool isControlFromScene = false;
   bool isShowZoom = true;
   float targetZoomSize = 12;
-  std::shared_ptr<Asset> imageHelp;
+  std::shared_ptr<Sprite> imageHelp;
   std::shared_ptr<Asset> prevImage;
   int prevScene = 0;
 };

@@ -26,6 +26,8 @@ Mat3 Mat3::transposed() const {
 static constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 
 Mat3 Mat3::rotation(Vec3 e) {
+  // Most objects of a 2D scene are unrotated; their basis is asked for often.
+  if (e.x == 0 && e.y == 0 && e.z == 0) return Mat3{};
   const float cx = std::cos(e.x * kDeg), sx = std::sin(e.x * kDeg);
   const float cy = std::cos(e.y * kDeg), sy = std::sin(e.y * kDeg);
   const float cz = std::cos(e.z * kDeg), sz = std::sin(e.z * kDeg);
