@@ -302,6 +302,9 @@ std::string sha256_hex(const std::string& text) {
 void install_routes(httplib::Server& server, Store& store, const ServerOptions& options) {
   auto routes = std::make_shared<Routes>(store, options);
   server.set_payload_max_length(options.max_body);
+  // An idle client connection is let go soon, so a stopping back-end is not
+  // held up by games that keep theirs open.
+  server.set_keep_alive_timeout(1);
   server.Post("/v1/auth/anonymous", guarded([routes](auto& q, auto& s) { routes->sign_in(q, s); }));
   server.Post(R"(/v1/functions/([A-Za-z0-9_]+))", guarded([routes](auto& q, auto& s) { routes->function(q, s); }));
   server.Post("/v1/cloud-save/save", guarded([routes](auto& q, auto& s) { routes->save(q, s); }));

@@ -94,6 +94,8 @@ std::string defuse_fences(const std::string& s) {
     }
     out += c;
   }
+  // Nor can a backtick at the end join the closing fence.
+  if (!out.empty() && out.back() == '`') out += "\u200B";
   return out;
 }
 
