@@ -22,6 +22,7 @@ std::string numbered(const std::string& sql) {
 class PostgresStore : public Store {
  public:
   explicit PostgresStore(PGconn* c) : conn_(c) {
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
     // Two back-ends starting at once on a fresh database would race on the
     // tables: the first takes the lock, the other then finds them made.
     exec("SELECT pg_advisory_lock(7305)", {});
