@@ -137,7 +137,8 @@ struct Routes {
       store.create_player(id, sha256_hex(session), now_seconds());
     }
     const std::string access = random_hex(32);
-    store.add_access_token(sha256_hex(access), id, now_seconds() + options.token_lifetime);
+    const std::int64_t now = now_seconds();
+    store.add_access_token(sha256_hex(access), id, now, now + options.token_lifetime);
     send_json(res, {{"player_id", id},
                     {"access_token", access},
                     {"session_token", session},

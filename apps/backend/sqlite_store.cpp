@@ -13,6 +13,9 @@ class SqliteStore : public Store {
     // Several processes may share the file: wait for each other's writes.
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL", {});
+    // With the WAL journal a commit survives a crash of the program; only a
+    // power loss may take the last ones (the usual trade for WAL).
+    exec("PRAGMA synchronous=NORMAL", {});
     create_schema();
   }
   ~SqliteStore() override { sqlite3_close(db_); }

@@ -40,7 +40,10 @@ std::vector<std::string> Store::players() {
   return out;
 }
 
-void Store::add_access_token(const std::string& hash, const std::string& player, std::int64_t expires) {
+void Store::add_access_token(const std::string& hash, const std::string& player, std::int64_t now,
+                             std::int64_t expires) {
+  // The player's outdated tokens go as a new one comes, so the table stays small.
+  exec("DELETE FROM tokens WHERE player = ? AND expires <= ?", {player, now});
   exec("INSERT INTO tokens (hash, player, expires) VALUES (?, ?, ?)", {hash, player, expires});
 }
 

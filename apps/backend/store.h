@@ -40,7 +40,7 @@ class Store {
   std::optional<std::string> player_by_session(const std::string& session_hash);
   bool has_player(const std::string& id);
   std::vector<std::string> players();
-  void add_access_token(const std::string& hash, const std::string& player, std::int64_t expires);
+  void add_access_token(const std::string& hash, const std::string& player, std::int64_t now, std::int64_t expires);
   // The token's player while the token is valid; `expired` tells a known but
   // outdated token from an unknown one.
   std::optional<std::string> player_by_access(const std::string& hash, std::int64_t now, bool* expired);
