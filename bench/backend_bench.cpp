@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -33,7 +34,7 @@ struct Running {
     install_routes(server, *store, ServerOptions{});
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
-    server.wait_until_ready();
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~Running() {
     server.stop();
@@ -51,6 +52,7 @@ Running& backend() {
 void SignInAndRegister(benchmark::State& state) {
   httplib::Client client("127.0.0.1", backend().port);
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
   std::int64_t calls = 0;
   for (auto _ : state) {
     auto signed_in = client.Post("/v1/auth/anonymous", "{}", "application/json");

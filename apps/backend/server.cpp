@@ -306,6 +306,8 @@ void install_routes(httplib::Server& server, Store& store, const ServerOptions& 
   // An idle client connection is let go soon, so a stopping back-end is not
   // held up by games that keep theirs open.
   server.set_keep_alive_timeout(1);
+  // Small answers go out at once rather than waiting on the peer's ACK.
+  server.set_tcp_nodelay(true);
   server.Post("/v1/auth/anonymous", guarded([routes](auto& q, auto& s) { routes->sign_in(q, s); }));
   server.Post(R"(/v1/functions/([A-Za-z0-9_]+))", guarded([routes](auto& q, auto& s) { routes->function(q, s); }));
   server.Post("/v1/cloud-save/save", guarded([routes](auto& q, auto& s) { routes->save(q, s); }));

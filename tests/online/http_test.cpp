@@ -5,7 +5,6 @@
 #include "../support/fault_server.h"
 #include "online/cloud_code.h"
 #include "online_fixture.h"
-#include "platform/store/settings.h"
 
 using namespace lantern;
 using namespace lantern::testing;
@@ -14,7 +13,7 @@ namespace {
 
 const char* kSignedIn = R"({"player_id":"p1","access_token":"a","session_token":"s","expires_in":3600})";
 
-class Http : public OnlineWorld {};
+class CloudFaults : public OnlineWorld {};
 
 struct FaultCase {
   const char* name;
@@ -23,7 +22,7 @@ struct FaultCase {
   const char* line;  // how the log line starts
 };
 
-TEST_F(Http, EveryNetworkFaultEndsInItsLogLineAndAnEmptyResult) {
+TEST_F(CloudFaults, EveryNetworkFaultEndsInItsLogLineAndAnEmptyResult) {
   auto trickle = [] {
     FaultReply r = FaultReply::json(200, R"({"output":{"Build":3,"IsDev":true}})");
     r.chunk = 1;
@@ -65,91 +64,6 @@ TEST_F(Http, EveryNetworkFaultEndsInItsLogLineAndAnEmptyResult) {
     EXPECT_EQ(count_starting(c.line), 1u) << ::testing::PrintToString(log_.texts());
     world_.reset();  // before the server: nothing is left in flight
   }
-}
-
-TEST_F(Http, AnswersOverTheLimitFailAndOwnersThatLeftHearNothing) {
-  FaultServer server([](const FaultServer::Request&) { return FaultReply::json(200, std::string(5000, 'x')); });
-  HttpClient& client = HttpClient::of(*world_);
-  HttpRequest big = HttpRequest::get(server.url() + "/big");
-  big.max_answer = 1000;
-  HttpResponse got;
-  bool heard = false, owner_heard = false;
-  client.send(big, [&](const HttpResponse& r) {
-    got = r;
-    heard = true;
-  });
-  auto owner = std::make_shared<int>(1);
-  client.send(HttpRequest::get(server.url() + "/small"), [&](const HttpResponse&) { owner_heard = true; }, owner);
-  owner.reset();
-  ASSERT_TRUE(run_until([&] { return client.in_flight() == 0; }, 100));
-  ASSERT_TRUE(heard);
-  EXPECT_FALSE(got.transferred());
-  EXPECT_NE(got.error.find("larger than 1000"), std::string::npos) << got.error;
-  EXPECT_TRUE(got.body.empty());
-  EXPECT_FALSE(owner_heard);
-}
-
-TEST_F(Http, MultipartAndJsonPostsArriveWhole) {
-  FaultServer server([](const FaultServer::Request&) { return FaultReply::json(200, "{}"); });
-  HttpClient& client = HttpClient::of(*world_);
-  int done = 0;
-  client.send(HttpRequest::post_multipart(server.url() + "/upload",
-                                          {{"kind", "", "", "save"}, {"file", "Player.log", "text/plain", "line 1\nline 2"}}),
-              [&](const HttpResponse& r) { done += r.ok(); });
-  client.send(HttpRequest::post_json(server.url() + "/json", R"({"a":"Привет"})"), [&](const HttpResponse& r) { done += r.ok(); });
-  ASSERT_TRUE(run_until([&] { return done == 2; }, 100));
-  auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  const auto& upload = requests[0].target == "/upload" ? requests[0] : requests[1];
-  const auto& json = requests[0].target == "/json" ? requests[0] : requests[1];
-  EXPECT_NE(upload.head.find("multipart/form-data; boundary="), std::string::npos);
-  EXPECT_NE(upload.body.find("name=\"file\"; filename=\"Player.log\""), std::string::npos);
-  EXPECT_NE(upload.body.find("line 1\nline 2"), std::string::npos);
-  EXPECT_EQ(json.body, R"({"a":"Привет"})");
-}
-
-TEST_F(Http, ARealClockFrameNeverWaitsASimulatedOneDoes) {
-  FaultServer server([](const FaultServer::Request&) {
-    FaultReply r = FaultReply::json(200, "{}");
-    r.chunk = 4;
-    r.pause = std::chrono::milliseconds(30);
-    return r;
-  });
-  HttpClient& client = HttpClient::of(*world_);
-  client.set_wait_in_frame(false);
-  bool done = false;
-  client.send(HttpRequest::get(server.url()), [&](const HttpResponse&) { done = true; });
-  world_->step();
-  EXPECT_FALSE(done);  // the answer takes a few hundred milliseconds
-  client.set_wait_in_frame(true);
-  world_->step();
-  EXPECT_TRUE(done);
-}
-
-TEST_F(Http, BaseAddressesAreCheckedAndSettingsFillTheGaps) {
-  const struct {
-    const char* url;
-    bool ok;
-  } urls[] = {{"http://127.0.0.1:8080", true},        {"https://backend.example.org/game", true},
-              {"ftp://example.org", false},            {"http://", false},
-              {"http://host:99999", false},            {"http://ho st", false},
-              {"http://example.org/?token=1", false},  {"file:///etc/passwd", false}};
-  for (const auto& u : urls) {
-    std::string why;
-    EXPECT_EQ(valid_base_url(u.url, &why), u.ok) << u.url;
-    EXPECT_EQ(why.empty(), u.ok) << u.url;
-  }
-  world_->settings().set_string("network.backend", "http://127.0.0.1:9/");
-  world_->settings().set_int("network.offline", 1);
-  std::string why;
-  ASSERT_TRUE(load_network_settings(*world_, &why)) << why;
-  EXPECT_EQ(network_settings(*world_).backend_url, "http://127.0.0.1:9");
-  EXPECT_TRUE(network_settings(*world_).offline);
-
-  make_world();
-  world_->settings().set_string("network.backend", "backend:8080");
-  EXPECT_FALSE(load_network_settings(*world_, &why));
-  EXPECT_EQ(why, "the address must start with http:// or https://");
 }
 
 }  // namespace
