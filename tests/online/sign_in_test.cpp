@@ -10,6 +10,8 @@
 #include "online/cloud_auth.h"
 #include "online/cloud_code.h"
 #include "online_fixture.h"
+#include "platform/services/cloud_save.h"
+#include "platform/services/device_platform.h"
 #include "platform/store/settings.h"
 
 using namespace lantern;
@@ -129,6 +131,9 @@ TEST_F(SignIn, FailuresAreReportedOnlyWhenAskedAndRetriedOnTheNextScene) {
   world_->run_frames(3);
   EXPECT_EQ(count("No internet connection"), 1u);  // no address: no request and no error line
   EXPECT_TRUE(log_.of(LogType::Error).empty());
+  // The local cloud save stays, and nothing wrote its file.
+  EXPECT_NE(dynamic_cast<LocalCloudSave*>(&cloud_save_service(*world_)), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(tmp_ / "data" / "cloud_save.json"));
 }
 
 TEST_F(SignIn, MalformedAddressesFailInitialisationWithTheirReason) {
@@ -166,6 +171,30 @@ TEST_F(SignIn, TheUniqueStringSurvivesRestartsAndDiffersBetweenInstallations) {
   fresh.random().seed(7);
   fresh.set_data_folder(other / "data");
   EXPECT_NE(CloudCodeManager(fresh).GetOrCreateUniqueString(), first);
+}
+
+TEST_F(SignIn, DeviceInfoNamesWhatEachPlatformReports) {
+  auto keys = [&] {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : DeviceInfo::GetDeviceInfo(*world_)) {
+      EXPECT_FALSE(v.empty()) << k;
+      out.push_back(k);
+    }
+    return out;
+  };
+  const std::vector<std::string> always = {"Platform", "Processor", "Processor Count", "Processor Frequency",
+                                           "Graphics Device Name", "Graphics Device Vendor", "Graphics Memory Size",
+                                           "Graphics Shader Level", "Screen Resolution"};
+  set_device_platform(DevicePlatform::Desktop);
+  auto desktop = always;
+  desktop.insert(desktop.end(), {"System Memory Size", "Windows Version"});
+  EXPECT_EQ(keys(), desktop);
+  set_device_platform(DevicePlatform::Android);
+  auto android = always;
+  android.insert(android.end(), {"Device Model", "Device Name", "Device Type", "Device Unique ID", "Android OS Version"});
+  EXPECT_EQ(keys(), android);
+  EXPECT_EQ(DeviceInfo::GetDeviceInfo(*world_)[12].second, CloudCodeManager(*world_).GetOrCreateUniqueString());
+  set_device_platform(std::nullopt);
 }
 
 }  // namespace
