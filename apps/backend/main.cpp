@@ -93,13 +93,8 @@ bool to_number(const std::string& s, double& out) {
 }
 
 std::unique_ptr<Store> open(const Args& a) {
-  auto db = a.options.find("db");
-  if (db == a.options.end()) {
-    usage("--db is required");
-    return nullptr;
-  }
   std::string why;
-  auto store = open_store(db->second, &why);
+  auto store = open_store(a.options.at("db"), &why);
   if (!store) std::fprintf(stderr, "lantern-backend: cannot open the database: %s\n", why.c_str());
   return store;
 }
@@ -166,7 +161,6 @@ int admin(const Args& a) {
   auto arg = [&](std::size_t i) { return i < a.positional.size() ? a.positional[i] : std::string(); };
   if (cmd == "set-flags") {
     if (a.positional.size() != 2) return usage("set-flags needs one player id");
-    StoredRecord change;
     auto store = open(a);
     if (!store) return 1;
     if (!store->has_player(arg(1))) {
@@ -251,6 +245,7 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   Args a = parse(argc, argv, 2);
   if (!a.error.empty()) return usage(a.error);
+  if ((cmd == "serve" || cmd == "admin") && !a.options.count("db")) return usage("--db is required");
   try {
     if (cmd == "serve") return serve(a);
     if (cmd == "admin") return admin(a);

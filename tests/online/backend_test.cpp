@@ -281,4 +281,25 @@ TEST_F(Backend, CloudSaveRoundTripAndAFailedLoadNeverLooksEmpty) {
   }
 }
 
+TEST_F(Backend, TheCommandLineRefusesWhatItCannotDo) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+  } cases[] = {
+      {{"--help"}, "", 0},
+      {{"serve"}, "", 2},
+      {{"serve", "--db", db(), "--port", "70000"}, "", 2},
+      {{"serve", "--db", db(), "--color", "red"}, "", 2},
+      {{"admin", "--db", db(), "set-flags"}, "", 2},
+      {{"admin", "--db", db(), "set-flags", "nobody"}, "", 1},
+      {{"admin", "--db", db(), "set-min-build", "seven"}, "", 2},
+      {{"admin", "--db", db(), "set-webhook", "main"}, "file:///etc/passwd\n", 1},
+      {{"admin", "--db", db(), "set-config", (tmp_ / "missing.json").string()}, "", 1},
+      {{"admin", "--db", (tmp_ / "no" / "such" / "folder.db").string(), "players"}, "", 1},
+      {{"launch"}, "", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_backend_command(c.args, c.input), c.status) << ::testing::PrintToString(c.args);
+}
+
 }  // namespace
