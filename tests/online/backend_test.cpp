@@ -11,6 +11,7 @@
 #include "online/backend_session.h"
 #include "online/cloud_auth.h"
 #include "online/cloud_code.h"
+#include "online/discord.h"
 #include "online_fixture.h"
 #include "progress/cloud_save_controller.h"
 
@@ -199,7 +200,8 @@ TEST_F(Backend, ChatRelaysAreExactAndADeadWebhookGivesFalseInTime) {
   BackendProcess backend(db(), {"--relay-timeout", "0.5"});
   point_at(backend.url());
   ASSERT_TRUE(sign_in());
-  const std::string msg = ":sos: Ошибка у пользователя! :id: [p](l) \n Версия: 3 \nОшибка: x \n\t ```at Foo()\n```";
+  // The game's own error message: Cyrillic, emoji codes, a link and a code block.
+  const std::string msg = DiscordTemplates::GetError("Нет ключа 🔑", "at Door.Open()\n", LogType::Error, "p1", 3);
   auto relay = [&](const std::string& url) {
     ASSERT_EQ(run_backend_command({"admin", "--db", db(), "set-webhook", "error"}, url + "\n"), 0);
     auto sent = CloudCodeManager(*world_).SendToDiscord(msg, DiscrordChannelEnum::error);
@@ -214,8 +216,9 @@ TEST_F(Backend, ChatRelaysAreExactAndADeadWebhookGivesFalseInTime) {
   relay("http://127.0.0.1:" + std::to_string(FaultServer::closed_port()));
   EXPECT_EQ(bodies, (std::vector<std::string>{"taken", "refused", "refused", "refused"}));
   ASSERT_EQ(hook.requests().size(), 1u);
-  EXPECT_EQ(json::parse(hook.requests()[0].body),
-            (json{{"content", msg}, {"allowed_mentions", {{"parse", json::array()}}}}));
+  EXPECT_EQ(hook.requests()[0].body,
+            R"({"allowed_mentions":{"parse":[]},"content":":sos: Ошибка у пользователя! :id: [p1](p1/cloud-save#data) )"
+            R"(\n Версия: 3 \nОшибка: Нет ключа 🔑 \n\t ```at Door.Open()\n```"})");
   // The main channel has no webhook set: not taken.
   auto main = CloudCodeManager(*world_).SendToDiscord("hi", DiscrordChannelEnum::main);
   ASSERT_TRUE(run_until([&] { return main.ready(); }, 100));
