@@ -86,8 +86,12 @@ void BackendSession::store_session(const std::string& token) {
   }
 }
 
-void BackendSession::sign_in(std::function<void(const SignInResult&)> done) {
-  if (!reachable()) {
+bool BackendSession::usable(bool anyway) const {
+  return anyway ? !network_settings(world_).backend_url.empty() : reachable();
+}
+
+void BackendSession::sign_in(std::function<void(const SignInResult&)> done, bool anyway) {
+  if (!usable(anyway)) {
     SignInResult r;
     r.kind = SignInResult::Kind::NoNetwork;
     r.message = "No internet connection";
@@ -141,12 +145,14 @@ void BackendSession::finish_sign_in(const SignInResult& r) {
 }
 
 void BackendSession::call(const std::string& function, const json& params,
-                          std::function<void(const FunctionResult&)> done) {
-  post("/v1/functions/" + function, json{{"params", params.is_null() ? json::object() : params}}, std::move(done));
+                          std::function<void(const FunctionResult&)> done, bool anyway) {
+  post("/v1/functions/" + function, json{{"params", params.is_null() ? json::object() : params}}, std::move(done),
+       anyway);
 }
 
-void BackendSession::post(const std::string& path, const json& body, std::function<void(const FunctionResult&)> done) {
-  if (!reachable()) {
+void BackendSession::post(const std::string& path, const json& body, std::function<void(const FunctionResult&)> done,
+                          bool anyway) {
+  if (!usable(anyway)) {
     FunctionResult r;
     r.message = "No internet connection";
     if (done) done(r);
@@ -163,7 +169,7 @@ void BackendSession::post(const std::string& path, const json& body, std::functi
         return;
       }
       authorised(path, body, false, std::move(done));
-    });
+    }, anyway);
     return;
   }
   authorised(path, body, true, std::move(done));

@@ -42,13 +42,17 @@ class BackendSession : public WorldSystem {
   // The session token kept in the data folder names the player again on the
   // next run; once the back-end refuses it (a reset database), it is dropped
   // so the next sign-in makes a new player instead of failing for ever.
-  void sign_in(std::function<void(const SignInResult&)> done);
+  // `anyway`: tried even while the device reports no network (an address is
+  // still needed).
+  void sign_in(std::function<void(const SignInResult&)> done, bool anyway = false);
   // Calls a server function with its arguments; signs in again first when
   // the access token has run out.
-  void call(const std::string& function, const nlohmann::json& params, std::function<void(const FunctionResult&)> done);
+  void call(const std::string& function, const nlohmann::json& params, std::function<void(const FunctionResult&)> done,
+            bool anyway = false);
   // An authorised POST to the back-end's `path` with a JSON body, for the
   // services built on the session (the cloud save).
-  void post(const std::string& path, const nlohmann::json& body, std::function<void(const FunctionResult&)> done);
+  void post(const std::string& path, const nlohmann::json& body, std::function<void(const FunctionResult&)> done,
+            bool anyway = false);
 
   // Runs `f` after `seconds` of unscaled time, on the main thread.
   void after(double seconds, std::function<void()> f);
@@ -60,6 +64,7 @@ class BackendSession : public WorldSystem {
 
  private:
   void finish_sign_in(const SignInResult& r);
+  bool usable(bool anyway) const;
   void authorised(const std::string& path, const nlohmann::json& body, bool may_refresh,
                   std::function<void(const FunctionResult&)> done);
   std::string stored_session() const;

@@ -165,10 +165,14 @@ void CloudCodeManager::CallEndpointWithoutResult(CloudCodeFunctionEnum endpoint,
   log::info(" CloudCodeManager > CallEndpointAsync");
   BackendSession& session = BackendSession::of(*world_);
   if (!session.reachable()) log::info("No internet connection");
-  session.call(to_string(endpoint), arguments, [](const FunctionResult& r) {
-    if (r.kind == FunctionResult::Kind::CloudError) log::info("CLOUD HTTP ERROR LOG TRY: " + r.message);
-    else if (r.kind == FunctionResult::Kind::Failed) log::info("CallEndpointAsync Exception {0}, {1}", r.message, "Error");
-  });
+  session.call(
+      to_string(endpoint), arguments,
+      [](const FunctionResult& r) {
+        if (r.kind == FunctionResult::Kind::CloudError) log::info("CLOUD HTTP ERROR LOG TRY: " + r.message);
+        else if (r.kind == FunctionResult::Kind::Failed)
+          log::info("CallEndpointAsync Exception {0}, {1}", r.message, "Error");
+      },
+      true);
 }
 
 Async<json> CloudCodeManager::CallEndpointWithRetryAsync(CloudCodeFunctionEnum endpoint, const json& arguments,

@@ -173,6 +173,21 @@ TEST_F(SignIn, TheUniqueStringSurvivesRestartsAndDiffersBetweenInstallations) {
   EXPECT_NE(CloudCodeManager(fresh).GetOrCreateUniqueString(), first);
 }
 
+TEST_F(SignIn, TheCallWithoutAResultTriesEvenWithoutNetwork) {
+  FaultServer server([](const FaultServer::Request& r) {
+    if (r.target == "/v1/auth/anonymous") return FaultReply::json(200, kSignedIn);
+    return FaultReply::json(200, R"({"output":true})");
+  });
+  point_at(server.url());
+  network_settings(*world_).offline = true;
+  CloudCodeManager(*world_).SetDeviceInfo({{"Platform", "Linux"}, {"Processor Count", "4"}});
+  ASSERT_TRUE(run_until([&] { return server.requests().size() == 2; }, 50));
+  EXPECT_EQ(count("No internet connection"), 1u);
+  const auto sent = nlohmann::json::parse(server.requests()[1].body);
+  EXPECT_EQ(sent["params"]["deviceInfo"], (nlohmann::json{{"Platform", "Linux"}, {"Processor Count", "4"}}));
+  EXPECT_EQ(server.requests()[1].target, "/v1/functions/SetDeviceInfo");
+}
+
 TEST_F(SignIn, DeviceInfoNamesWhatEachPlatformReports) {
   auto keys = [&] {
     std::vector<std::string> out;
