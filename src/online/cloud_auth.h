@@ -58,7 +58,6 @@ class InitializeGamingServices : public Component {
   LANTERN_TYPE(InitializeGamingServices, Component)
 
  public:
-  static constexpr const char* environment = "production";
   Event onInitialized, onFailed;
   void awake() override;
 };
