@@ -84,6 +84,9 @@ class Throttle {
   int admit(const std::string& who, int per_minute) {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
+    // Addresses quiet for a minute are forgotten, so the table cannot grow without end.
+    if (seen_.size() > 4096)
+      std::erase_if(seen_, [&](const auto& e) { return e.second.empty() || now - e.second.back() >= std::chrono::minutes(1); });
     auto& times = seen_[who];
     while (!times.empty() && now - times.front() >= std::chrono::minutes(1)) times.pop_front();
     if (static_cast<int>(times.size()) >= per_minute) {
