@@ -47,6 +47,11 @@ class SharedStore : public OnlineWorld {
     post(b.url() + "/v1/cloud-save/save", R"({"data":{"countPlay":4}})", again["access_token"]);
     json loaded = post(a.url() + "/v1/cloud-save/load", R"({"keys":["countPlay","other"]})", token);
     EXPECT_EQ(loaded["data"], json::parse(R"({"countPlay":4})"));
+    // Analytics duplicates are known across back-ends too.
+    EXPECT_EQ(post(a.url() + "/v1/analytics/events", R"({"installation":"i","events":[{"seq":1},{"seq":2}]})"),
+              json::parse(R"({"accepted":2,"duplicates":0})"));
+    EXPECT_EQ(post(b.url() + "/v1/analytics/events", R"({"installation":"i","events":[{"seq":2},{"seq":3}]})"),
+              json::parse(R"({"accepted":1,"duplicates":1})"));
   }
 };
 
