@@ -106,7 +106,7 @@ void CloudAuth::SignIn() {
   sign_in();
 }
 
-std::string CloudAuth::GetUserId() const { return BackendSession::of(const_cast<CloudAuth*>(this)->world()).player_id(); }
+std::string CloudAuth::GetUserId() const { return BackendSession::of(world()).player_id(); }
 
 void CloudAuth::sign_in() {
   BackendSession& session = BackendSession::of(world());
