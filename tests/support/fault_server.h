@@ -2,7 +2,8 @@
 // A loopback HTTP server on a thread of its own that answers each request the
 // way a test asks: a proper answer, or one of the ways networks and servers
 // fail (silence, a slow trickle, a body cut short, garbage). Requests are kept
-// for the test to read.
+// for the test to read. Connections are served one after another, so a
+// silent answer holds back every later request until the server goes.
 //
 //   FaultServer server([](const FaultServer::Request& r) { return FaultReply::json(500, R"({"error":"x"})"); });
 //   client.get(server.url() + "/path");
