@@ -2,7 +2,8 @@
 # Installs what is needed, builds the whole suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks its includes against the library graph,
 # runs every benchmark briefly, fuzzes each target briefly, runs the content
-# tests in the clang build, then the tests.
+# tests in the clang build, the threaded tests under ThreadSanitizer, then the
+# tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -22,6 +23,8 @@ echo "== fuzzing (short runs under AddressSanitizer and UndefinedBehaviorSanitiz
 echo "== content and script tests in the clang build (float-to-integer overflow is checked there)"
 "$root/scripts/build_clang.sh" content_tests
 "$root/build/clang/tests/content/content_tests" --gtest_brief=1
+echo "== the threaded tests under ThreadSanitizer"
+"$root/scripts/tsan.sh"
 echo "== tests"
 cd "$root/build/debug"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"

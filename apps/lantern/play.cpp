@@ -7,6 +7,7 @@
 #include "contracts/shell.h"
 #include "host/game_host.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/services/http.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 
@@ -103,6 +104,13 @@ int run_play(const Parsed& p) {
       return fail_usage("--screenshot needs a file in an existing folder", config.screenshot);
   }
 
+  if (p.has("backend")) {
+    std::string why;
+    if (!valid_base_url(p.get("backend"), &why)) return fail_usage(("--backend needs a web address: " + why).c_str(), p.get("backend"));
+    config.services.backend_url = p.get("backend");
+  }
+  config.services.offline = p.has("offline");
+
   config.content = p.get("content", LANTERN_DEFAULT_CONTENT);
   config.first_scene = p.get("scene");
   if (p.has("data-dir")) config.data_folder = p.get("data-dir");
@@ -149,6 +157,9 @@ const Command play_cmd{
         {"frames", "N", "stop after N frames"},
         {"fixed-step", "S", "physics step length in seconds (default 0.02)"},
         {"seed", "N", "seed of the game's random numbers, for repeatable runs"},
+        {"backend", "URL", "the game's back-end (lantern-backend serve prints its address); default:\n"
+                           "                          the settings key network.backend, else the build's"},
+        {"offline", "", "the device reports no network: no back-end calls"},
         {"screenshot", "FILE", "when the run stops, write its last frame to FILE as PNG (headless\n"
                                "                          runs draw it off screen)"},
         {"dev", "", "developer mode: logged warnings and errors show on screen (also where the\n"

@@ -5,6 +5,7 @@
 #include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
+#include "platform/services/http.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -99,6 +100,13 @@ bool GameHost::start(std::string* error) {
       log::info("No display and no script: to play the demo through, run lantern play --script {0}",
                 walkthrough.string());
   }
+  NetworkSettings& network = network_settings(world_);
+  if (!config_.services.backend_url.empty()) network.backend_url = config_.services.backend_url;
+  network.offline = config_.services.offline;
+  // A simulated clock passes minutes in milliseconds and could end before a
+  // server answers: its frames wait for the transfers in flight instead.
+  HttpClient::of(world_).set_wait_in_frame(!windowed());
+
   World::RunningScope running(world_);
   open_dev_tools();
   if (!content_->load_scene(first)) return fail(error, "the first scene '" + first + "' could not be loaded");

@@ -47,6 +47,7 @@ using WindowOpener = std::function<std::unique_ptr<GameWindow>(World& w, bool of
 // Addresses of the online services; empty means none (offline).
 struct ServiceAddresses {
   std::string backend_url;
+  bool offline = false;  // the device reports no network
 };
 
 struct GameConfig {

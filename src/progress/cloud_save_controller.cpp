@@ -1,5 +1,7 @@
 #include "progress/cloud_save_controller.h"
 
+#include <algorithm>
+
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 
@@ -40,6 +42,25 @@ Async<CloudLoadResult> CloudSaveController::LoadData(const std::string& key) {
     else result.complete({it->second, true});
   });
   return result;
+}
+
+CloudMap CloudUserData::ToMap() const {
+  return {{SettingsStoreKey::countPlay, std::int64_t{countPlay}},
+          {SettingsStoreKey::totalTimePlay, static_cast<double>(totalTimePlay)}};
+}
+
+CloudUserData CloudUserData::FromMap(const CloudMap& map) {
+  auto number = [&](const char* key) -> std::optional<double> {
+    auto it = map.find(key);
+    if (it == map.end()) return std::nullopt;
+    if (const auto* i = std::get_if<std::int64_t>(&it->second)) return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&it->second)) return *d;
+    return std::nullopt;
+  };
+  CloudUserData d;
+  if (auto v = number(SettingsStoreKey::countPlay)) d.countPlay = static_cast<int>(std::clamp(*v, 0.0, 2147483647.0));
+  if (auto v = number(SettingsStoreKey::totalTimePlay)) d.totalTimePlay = static_cast<float>(*v);
+  return d;
 }
 
 }  // namespace lantern

@@ -36,6 +36,12 @@ class CloudSaveController {
 struct CloudUserData {
   int countPlay = 0;
   float totalTimePlay = 0;
+
+  // The cloud save's map under the SettingsStoreKey names.
+  CloudMap ToMap() const;
+  // Missing or mistyped entries keep their defaults (a number may come back
+  // whole or not).
+  static CloudUserData FromMap(const CloudMap& map);
 };
 
 // The cloud keys of CloudUserData.
