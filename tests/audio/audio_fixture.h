@@ -27,7 +27,7 @@ inline std::shared_ptr<lantern::SoundClip> clip(const std::string& name, float l
 }
 
 class AudioWorldTest : public ::testing::Test {
- protected:
+ public:
   static constexpr float kFrame = 0.02f;
   AudioWorldTest() : w(std::make_unique<lantern::SimulatedClock>(kFrame)) {
     w.set_data_folder(dir_.path());

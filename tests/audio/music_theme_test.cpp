@@ -264,7 +264,7 @@ std::shared_ptr<ClipParams> params(const std::string& name, float length, float 
 }
 
 class Playlist : public audiotest::AudioWorldTest {
- protected:
+ public:
   Playlist() {
     source = speaker("Playlist", 0);
     player = source->game_object()->add_component<MainThemeAudio>();
@@ -305,15 +305,22 @@ TEST_F(Playlist, FadesEndAtTheClipsOwnLevel) {
   EXPECT_LT(source->get_volume(), 0.5f);
 }
 
-TEST_F(Playlist, AFadeLongerThanTheSilenceSkipsNoClip) {
-  player->_Clips = {params("P0", 2), params("P1", 2), params("P2", 2)};
-  player->_Disappear = Curve::linear(0, 1, 1.0f, 0);
-  player->_MinWait = 0;
-  player->_MaxWait = 0;
-  run(9.0);
-  const auto names = started();
-  ASSERT_GE(names.size(), 4u);
-  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], "P" + std::to_string(i % 3)) << i;
+TEST(PlaylistOrder, AFadeLongerThanTheSilenceSkipsNoClip) {
+  // However many frames the fade outlasts the clip, the next clip is the next one.
+  for (float fade : {1.0f, 1.3f, 1.5f}) {
+    SCOPED_TRACE(fade);
+    struct Run : Playlist {
+      void TestBody() override {}
+    } t;
+    t.player->_Clips = {params("P0", 2), params("P1", 2), params("P2", 2)};
+    t.player->_Disappear = Curve::linear(0, 1, fade, 0);
+    t.player->_MinWait = 0;
+    t.player->_MaxWait = 0;
+    t.run(9.0);
+    const auto names = t.started();
+    ASSERT_GE(names.size(), 4u);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], "P" + std::to_string(i % 3)) << i;
+  }
 }
 
 TEST_F(Playlist, WithoutClipsNothingIsTakenAndTheIndexWrapsSafely) {
