@@ -103,6 +103,14 @@ int run_play(const Parsed& p) {
       return fail_usage("--screenshot needs a file in an existing folder", config.screenshot);
   }
 
+  if (p.has("audio-trace")) {
+    config.audio_trace = p.get("audio-trace");
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(config.audio_trace, ec).parent_path();
+    if (config.audio_trace.empty() || !std::filesystem::is_directory(folder, ec))
+      return fail_usage("--audio-trace needs a file in an existing folder", p.get("audio-trace"));
+  }
+
   config.content = p.get("content", LANTERN_DEFAULT_CONTENT);
   config.first_scene = p.get("scene");
   if (p.has("data-dir")) config.data_folder = p.get("data-dir");
@@ -149,6 +157,8 @@ const Command play_cmd{
         {"seed", "N", "seed of the game's random numbers, for repeatable runs"},
         {"screenshot", "FILE", "when the run stops, write its last frame to FILE as PNG (headless\n"
                                "                          runs draw it off screen)"},
+        {"audio-trace", "FILE", "write a JSON line to FILE for every clip that starts or stops (time,\n"
+                                "                          object, clip, gain)"},
     },
     &run_play};
 const bool registered = register_command(&play_cmd, 10);

@@ -1,6 +1,8 @@
 #pragma once
 // The audio layer's per-world state: the music and sound switches, the
 // single theme player, and the audio contract it provides to lower floors.
+#include <memory>
+
 #include "contracts/audio_control.h"
 #include "platform/engine/object.h"
 #include "platform/engine/services.h"
@@ -9,6 +11,7 @@ namespace lantern {
 
 class GameObject;
 class MainMusicTheme;
+class SoundMusicAudioControl;
 class World;
 
 class AudioControlService : public AudioControl {
@@ -29,6 +32,7 @@ struct AudioWorld {
   bool isMusic = false;  // off until the switches are read at start
   bool isSound = true;
   Handle<MainMusicTheme> theme;
+  Handle<SoundMusicAudioControl> control;  // the first one; a copy in a reloaded menu stays idle
   std::unique_ptr<AudioControlService> service;
   ServiceToken token;
 };

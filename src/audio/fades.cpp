@@ -111,18 +111,13 @@ Routine GlobalAudioFadeInFadeOut::fade(float target) {
   // A duration of 0 or less (or not a number) reaches the target at once.
   const bool instant = !(fadeDuration > 0) || !std::isfinite(fadeDuration);
   while (currentVolume != targetVolume) {
-    if (instant) {
-      currentVolume = targetVolume;
-    } else {
-      const float step = world().time().unscaled_delta_time() / fadeDuration;
-      currentVolume = currentVolume < targetVolume ? std::min(targetVolume, currentVolume + step)
-                                                   : std::max(targetVolume, currentVolume - step);
-    }
+    const float step = instant ? 1.0f : world().time().unscaled_delta_time() / fadeDuration;
+    currentVolume = currentVolume < targetVolume ? std::min(targetVolume, currentVolume + step)
+                                                 : std::max(targetVolume, currentVolume - step);
     audio.set_master_volume(currentVolume);
     if (currentVolume == targetVolume) break;
     co_await next_frame();
   }
-  audio.set_master_volume(currentVolume);
 }
 
 }  // namespace lantern

@@ -232,7 +232,9 @@ Routine MainMusicTheme::sequence(std::shared_ptr<ListThemsGroup> group) {
     }
   }
   sequence_ = {};
-  evaluate_theme();
+  // Outside the levels (the menu) there is no theme to take over: the music
+  // ends, and the loaded group stays for the next level.
+  if (_currentScene >= kFirstLevel && _currentScene <= kLastLevel) evaluate_theme();
 }
 
 }  // namespace lantern

@@ -68,17 +68,24 @@ bool SoundMusicAudioControl::isSound() {
   return a ? a->isSound : true;
 }
 
+bool SoundMusicAudioControl::is_first() { return audio_world(world()).control.get() == this; }
+
 void SoundMusicAudioControl::awake() {
-  audio_world(world());
+  AudioWorld& audio = audio_world(world());
+  // The menu scene that holds this is loaded again on every return to it.
+  if (audio.control.get()) return;
+  audio.control.reset(this);
   listener_ = world().add_scene_loaded_listener([this](Scene& s) { route(s); });
 }
 
 void SoundMusicAudioControl::on_destroy() {
   if (listener_) world().remove_listener(listener_);
   listener_ = 0;
+  if (is_first()) audio_world(world()).control.reset();
 }
 
 void SoundMusicAudioControl::start() {
+  if (!is_first()) return;
   // Anything but a stored 1 (a 0, another number, a text) reads as off.
   Settings& store = world().settings();
   if (!store.has_key(MusicKey) || store.get_int(MusicKey, 0) == 1) MusicOn();
@@ -90,7 +97,9 @@ void SoundMusicAudioControl::start() {
 void SoundMusicAudioControl::set_switch(bool& flag, bool on, const char* key, Event& raised) {
   flag = on;
   raised.invoke();
+  // On disk at once: the player's choice outlives a crash.
   world().settings().set_int(key, on ? 1 : 0);
+  world().settings().save();
 }
 
 void SoundMusicAudioControl::MusicOn() { set_switch(audio_world(world()).isMusic, true, MusicKey, onMusicOn); }

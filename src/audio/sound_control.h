@@ -58,6 +58,7 @@ class SoundMusicAudioControl : public Component {
   static constexpr const char* SoundKey = "Sound";
 
  private:
+  bool is_first();
   void change_level(const std::shared_ptr<Mixer>& mixer, float target);
   void set_switch(bool& flag, bool on, const char* key, Event& raised);
   std::vector<std::pair<Mixer*, RoutineHandle>> changes_;

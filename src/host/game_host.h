@@ -25,6 +25,8 @@
 
 namespace lantern {
 
+class AudioTrace;
+
 class Content;
 
 // What the host needs of a window back-end (which hooks itself into the
@@ -61,6 +63,7 @@ struct GameConfig {
   std::optional<std::uint64_t> seed;   // of the world's random numbers
   std::optional<InputScript> script;   // scripted input; the run ends when it does
   std::string screenshot;              // when the run stops, its last frame as PNG; empty: none
+  std::filesystem::path audio_trace;   // a JSON line per clip start and stop; empty: none
   ServiceAddresses services;
 };
 
@@ -119,6 +122,7 @@ class GameHost {
   std::unique_ptr<Content> content_;
   std::unique_ptr<ScriptPlayer> player_;
   std::unique_ptr<GameWindow> window_;
+  AudioTrace* trace_ = nullptr;  // the world owns it
   bool log_open_ = false;
   bool started_ = false;
   // The autosave file as it was before the game ran (a rewrite replaces it

@@ -23,10 +23,10 @@ bool AudioTrace::open(const std::filesystem::path& file) {
 void AudioTrace::write(const char* event, double time, const Playing& p) {
   if (!out_) return;
   nlohmann::json line = {{"event", event},
-                         {"time", std::round(time * 1000) / 1000},
+                         {"time", std::round(time * 1000.0) / 1000.0},
                          {"object", p.object},
                          {"clip", p.clip_name},
-                         {"gain", std::round(p.gain * 10000) / 10000}};
+                         {"gain", std::round(static_cast<double>(p.gain) * 10000.0) / 10000.0}};
   out_ << line.dump() << '\n';
   out_.flush();
 }
