@@ -8,6 +8,7 @@
 #include "audio/music_theme.h"
 #include "audio_fixture.h"
 #include "navigation/point_system.h"
+#include "platform/ui/input.h"
 
 using namespace lantern;
 using audiotest::clip;
@@ -80,9 +81,11 @@ TEST_F(Footsteps, StepsAlternateWhileWalkingAndOneLastStepFollowsHalfATaktLater)
   EXPECT_EQ(left.steps + right.steps, 4) << "nothing more while standing";
 
   steps->SetGround(1);
+  Input::of(w).key("F2", true);  // held: the walk is logged each frame
   walk_for(0.1, left, right);  // the walk goes on with the next foot
   EXPECT_EQ(right.steps, 2);
   EXPECT_EQ(right.source->get_clip()->name(), "Grass");
+  EXPECT_TRUE(captured.contains("Velocity: (2.00, 0.00), start: True"));
 }
 
 TEST_F(Footsteps, BadGroundsKeepTheCurrentClips) {

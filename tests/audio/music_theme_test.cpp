@@ -367,3 +367,22 @@ TEST_F(Themes, IdleMusicWaitsARandomPauseBetweenClipsAndNeverPlaysWithoutClips) 
   run(3.0);
   EXPECT_FALSE(empty->game_object()->get_component<SoundSource>()->is_playing());
 }
+
+TEST_F(Themes, AThemeEndingInTheMenuLeavesTheLoadedGroupForTheNextLevel) {
+  int loads = 0;
+  theme->set_loader(std::make_unique<MapLoader>(std::map<std::string, std::shared_ptr<Asset>>{{"ThemeA", a}}, &loads));
+  theme->SetIsMobile(false);
+  entries[5]->thems.key = "ThemeA";
+  entries[7]->thems.key = "ThemeA";
+  scene_entry(0);  // the menu: an entry without a theme
+  enter(5);
+  run(2.0);
+  enter(0);  // the fade-out runs past the end of the sequence (2.5 s)
+  run(3.5);
+  EXPECT_FALSE(theme->is_playing());
+  EXPECT_TRUE(logs.of(LogType::Warning).empty()) << logs.of(LogType::Warning).front();
+  enter(7);
+  run(0.1);
+  EXPECT_EQ(loads, 1) << "the group loaded for scene 5 serves scene 7 without a reload";
+  EXPECT_EQ(started().back(), "M1");
+}
