@@ -18,7 +18,9 @@ LANTERN_REGISTER(MainThemeAudio) {
   LANTERN_FIELD(_MinWait);
   LANTERN_FIELD(_MaxWait);
   LANTERN_FIELD(_Clips);
-  t.property("_CurrenClip", &MainThemeAudio::_CurrenClip, &MainThemeAudio::SetCurrentClip);
+  // A plain field: the list may be read after it, so it wraps when used.
+  LANTERN_FIELD(_CurrenClip);
+  t.op("set_CurrentClip", &MainThemeAudio::SetCurrentClip);
   LANTERN_OP(SetClip);
   LANTERN_OP(EnableVolume);
   LANTERN_OP(DisableVolume);

@@ -126,6 +126,25 @@ TEST(Music, TheStoredSwitchHoldsInTheNextRun) {
   EXPECT_EQ(stored(tmp / "data").value("Music", -1), 0) << "the stored 0 is written back as 0";
 }
 
+TEST(Music, TheStoveSoundsWhileItBurnsAndTheCutSceneDucksIt) {
+  const TempDir tmp("lantern-e2e");
+  const auto trace_file = tmp / "trace.jsonl";
+  RunResult r = run_lantern("play --headless --data-dir " + (tmp / "data").string() + " --script " +
+                            std::string(LANTERN_DEMO_DIR) + "/walkthrough.script --audio-trace " + trace_file.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto trace = read_trace(trace_file);
+  const auto starts = of(trace, "Stove", "start");
+  const auto stops = of(trace, "Stove", "stop");
+  ASSERT_EQ(starts.size(), 1u);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(starts[0].clip, "Stove_Burn");
+  // The burning state lasts half a second; the loop lasts exactly as long.
+  EXPECT_NEAR(stops[0].time - starts[0].time, 0.5, 0.05);
+  // The source plays at 0.6 with the scene mixer at +4 dB; the fire cut-scene halves it down meanwhile.
+  EXPECT_LT(starts[0].gain, 0.6 * 1.58);
+  EXPECT_LT(stops[0].gain, starts[0].gain);
+}
+
 TEST(Music, ABadTraceFileIsRefusedBeforeTheRun) {
   const TempDir tmp("lantern-e2e");
   RunResult r = run_lantern("play --headless --frames 1 --data-dir " + (tmp / "data").string() + " --audio-trace " +
