@@ -46,7 +46,8 @@ Async<std::shared_ptr<Asset>> ContentThemeLoader::load(World& w, const AssetRefe
     none.fail("no content");
     return none;
   }
-  return content->load_asset_async(ref.key);
+  last_ = content->load_asset_async(ref.key);
+  return last_;
 }
 
 MainMusicTheme::MainMusicTheme(const MainMusicTheme& o)
@@ -186,8 +187,6 @@ Routine MainMusicTheme::evaluate_desktop() {
     loaded_any_ = true;
     _currentAssetReferenceLoaded = thems;
     _currentThemsLoaded = std::dynamic_pointer_cast<ListThemsGroup>(loaded);
-    if (auto* content_loader = dynamic_cast<ContentThemeLoader*>(loadAdressableResource.get()))
-      content_loader->hold(_currentThemsLoaded);
     if (!_currentThemsLoaded) log::warning("listThemsGroup on scene {0} is NUll", thems.key);
   }
   isLoadMusic = false;

@@ -41,15 +41,15 @@ class ThemeLoader {
   virtual void release() = 0;
 };
 
-// Loads through the world's content; releasing drops the loader's reference.
+// Loads through the world's content and keeps the last load (and so its
+// asset) until released.
 class ContentThemeLoader : public ThemeLoader {
  public:
   Async<std::shared_ptr<Asset>> load(World& w, const AssetReference& ref) override;
-  void release() override { held_.reset(); }
-  void hold(std::shared_ptr<Asset> a) { held_ = std::move(a); }
+  void release() override { last_ = {}; }
 
  private:
-  std::shared_ptr<Asset> held_;
+  Async<std::shared_ptr<Asset>> last_;
 };
 
 class MainMusicTheme : public Component {
