@@ -19,8 +19,7 @@ struct AudioUtils {
   static Routine SetVolume(Curve curve, SoundSource* audioSource, Component* owner);
   // Linear from current to target over fadeDuration seconds, ending exactly
   // on target (at once for a duration of 0 or less).
-  static Routine SetVolume(float current, float target, float fadeDuration, SoundSource* audioSource,
-                           Component* owner);
+  static Routine SetVolume(float current, float target, float fadeDuration, SoundSource* audioSource, Component* owner);
   // The same on the mixer's "Volume" (decibels); checks only that the owner's
   // own object is active.
   static Routine SetVolume(float current, float target, float fadeDuration, std::shared_ptr<Mixer> audioMixer,

@@ -129,7 +129,8 @@ void MainMusicTheme::cancel_fade_out() {
   fade_ = {};
   find_source();
   // Back to the full level from wherever the fade had got to.
-  if (SoundSource* s = audioSource.get()) fade_ = start_routine(AudioUtils::SetVolume(s->get_volume(), _volume, kThemeFade, s, this));
+  if (SoundSource* s = audioSource.get())
+    fade_ = start_routine(AudioUtils::SetVolume(s->get_volume(), _volume, kThemeFade, s, this));
 }
 
 void MainMusicTheme::evaluate_theme() {

@@ -209,7 +209,8 @@ Routine BezdeystvieMusic::wait_and_play() {
         log::info("CHECK AUDIO");
         continue;
       }
-      const auto& clip = playable[static_cast<std::size_t>(world().random().range(0, static_cast<int>(playable.size())))];
+      const auto& clip =
+          playable[static_cast<std::size_t>(world().random().range(0, static_cast<int>(playable.size())))];
       log::info("PLAY AUDIO");
       s->set_clip(clip);
       EnableVolume();

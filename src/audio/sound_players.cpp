@@ -90,7 +90,9 @@ SoundSource* AnimAudioControl::source_for(const StateMachine& machine) const {
 
 void AudioEnemyControl::start() {
   if (auto* s = game_object()->get_component<SoundSource>()) s->set_volume(0);
-  else log::error("Component of type {0} is missing on the object {1}.", "AudioSource", game_object()->name());
+  else
+    log::error("Component of type {0} is missing on the object {1}.", SoundSource::static_type().name,
+               game_object()->name());
 }
 
 void AudioIniter::start() { start_routine(hold()); }

@@ -55,7 +55,8 @@ class AudioWorldTest : public ::testing::Test {
         lantern::SoundSource* s = watch.source.get();
         if (!s) continue;
         const auto* now = s->is_playing() ? s->get_clip().get() : nullptr;
-        if (now && (now != watch.clip || s->time() < watch.time)) starts.push_back({now->name(), w.time().unscaled_time()});
+        if (now && (now != watch.clip || s->time() < watch.time))
+          starts.push_back({now->name(), w.time().unscaled_time()});
         watch.clip = now;
         watch.time = s->time();
       }

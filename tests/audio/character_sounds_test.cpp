@@ -82,7 +82,7 @@ TEST_F(Footsteps, StepsAlternateWhileWalkingAndOneLastStepFollowsHalfATaktLater)
 
   steps->SetGround(1);
   Input::of(w).key("F2", true);  // held: the walk is logged each frame
-  walk_for(0.1, left, right);  // the walk goes on with the next foot
+  walk_for(0.1, left, right);    // the walk goes on with the next foot
   EXPECT_EQ(right.steps, 2);
   EXPECT_EQ(right.source->get_clip()->name(), "Grass");
   EXPECT_TRUE(captured.contains("Velocity: (2.00, 0.00), start: True"));

@@ -39,8 +39,10 @@ class Control : public audiotest::AudioWorldTest {
     c->themsMixer = thems;
     c->mainMixer = main;
     c->gameMixer = game;
-    for (auto [event, name] : {std::pair{&c->onMusicOn, "music on"}, {&c->onMusicOff, "music off"},
-                               {&c->onSoundOn, "sound on"}, {&c->onSoundOff, "sound off"}})
+    for (auto [event, name] : {std::pair{&c->onMusicOn, "music on"},
+                               {&c->onMusicOff, "music off"},
+                               {&c->onSoundOn, "sound on"},
+                               {&c->onSoundOff, "sound off"}})
       event->add_listener([this, n = std::string(name)] { raised.push_back(n); });
     return c;
   }
@@ -283,7 +285,7 @@ TEST_F(Control, PlayFromASecondAndTheSilencedEnemy) {
   EXPECT_TRUE(s->is_playing());
   EXPECT_NEAR(s->time(), 4.0f, 0.03f);
   EXPECT_FLOAT_EQ(enemy->get_volume(), 0);
-  EXPECT_TRUE(logs.contains("Component of type AudioSource is missing on the object Mute.", LogType::Error));
+  EXPECT_TRUE(logs.contains("Component of type SoundSource is missing on the object Mute.", LogType::Error));
 }
 
 TEST_F(Control, TheIniterReEnablesOnlyWhatItDisabled) {
