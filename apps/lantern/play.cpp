@@ -110,6 +110,13 @@ int run_play(const Parsed& p) {
     config.services.backend_url = p.get("backend");
   }
   config.services.offline = p.has("offline");
+  if (p.has("audio-trace")) {
+    config.audio_trace = p.get("audio-trace");
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(config.audio_trace, ec).parent_path();
+    if (config.audio_trace.empty() || !std::filesystem::is_directory(folder, ec))
+      return fail_usage("--audio-trace needs a file in an existing folder", p.get("audio-trace"));
+  }
 
   config.content = p.get("content", LANTERN_DEFAULT_CONTENT);
   config.first_scene = p.get("scene");
@@ -167,6 +174,8 @@ const Command play_cmd{
         {"watch", "", "reload the current scene when a scene, template or asset file changes; a\n"
                       "                          file that no longer loads keeps the old scene (shown\n"
                       "                          on screen and in the log); implies --dev"},
+        {"audio-trace", "FILE", "write a JSON line to FILE for every clip that starts or stops (time,\n"
+                                "                          object, clip, gain)"},
     },
     &run_play};
 const bool registered = register_command(&play_cmd, 10);

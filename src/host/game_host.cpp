@@ -4,6 +4,7 @@
 
 #include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
+#include "platform/audio/audio_trace.h"
 #include "platform/content/content.h"
 #include "platform/services/http.h"
 #include "platform/store/files.h"
@@ -60,6 +61,13 @@ bool GameHost::start(std::string* error) {
 
   world_.time().set_fixed_delta_time(config_.fixed_step);
   content_->attach(world_);
+
+  if (!config_.audio_trace.empty()) {
+    auto trace = std::make_unique<AudioTrace>();
+    if (!trace->open(config_.audio_trace)) return fail(error, "cannot write the audio trace " + config_.audio_trace.string());
+    trace_ = trace.get();
+    world_.adopt_system(std::move(trace));
+  }
 
   if (config_.script) {
     // "tap NAME" aims at the named object's place on the main camera's screen.
@@ -158,6 +166,7 @@ void GameHost::stop() {
   started_ = false;
   World::RunningScope running(world_);
   world_.report_application_quit();
+  if (trace_) trace_->close(world_);
   world_.settings().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world_.time().frame_count(), world_.time().time());
   if (log_open_) log::close_file();

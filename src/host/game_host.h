@@ -25,6 +25,8 @@
 
 namespace lantern {
 
+class AudioTrace;
+
 class Content;
 class ContentWatch;
 
@@ -63,6 +65,7 @@ struct GameConfig {
   std::optional<std::uint64_t> seed;   // of the world's random numbers
   std::optional<InputScript> script;   // scripted input; the run ends when it does
   std::string screenshot;              // when the run stops, its last frame as PNG; empty: none
+  std::filesystem::path audio_trace;   // a JSON line per clip start and stop; empty: none
   ServiceAddresses services;
   bool dev = false;    // developer mode: the overlay of warnings and errors (also on where the game's IsDev is)
   bool watch = false;  // reload the current scene when a content file changes; implies the overlay
@@ -130,6 +133,7 @@ class GameHost {
   std::unique_ptr<ScriptPlayer> player_;
   std::unique_ptr<GameWindow> window_;
   ContentWatch* watch_ = nullptr;  // owned by the world
+  AudioTrace* trace_ = nullptr;  // the world owns it
   bool log_open_ = false;
   bool started_ = false;
   // The autosave file as it was before the game ran (a rewrite replaces it
