@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "contracts/audio_control.h"
+#include "audio/sound_players.h"
 #include "levels/level_links.h"
 #include "platform/audio/sound_clip.h"
 #include "platform/engine/game_object.h"
@@ -262,7 +262,7 @@ void PuzzleButton_20::on_trigger_enter(Collider2D* other) {
 }
 
 void PuzzleButton_20::OnClick() {
-  world().get<AudioControl>().Play(_AudioPlay.get(), _IsUp ? _TurningOffClip : _TurningOnClip);
+  if (_AudioPlay) _AudioPlay->Play(_IsUp ? _TurningOffClip : _TurningOnClip);
   SwitchState();
   for (auto& near : _NearButtons)
     if (near) near->SwitchState();

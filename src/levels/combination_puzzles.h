@@ -14,6 +14,7 @@
 
 namespace lantern {
 
+class AudioPlay;
 class ObjectProgressManager;
 class SoundClip;
 class SpriteRenderer;
@@ -96,7 +97,7 @@ class PuzzleButton_20 : public AnimatorObject {
 
  public:
   // The object whose audio player sounds the click.
-  Handle<Component> _AudioPlay;
+  Handle<AudioPlay> _AudioPlay;
   std::shared_ptr<SoundClip> _TurningOffClip;
   std::shared_ptr<SoundClip> _TurningOnClip;
   std::vector<Handle<PuzzleButton_20>> _NearButtons;

@@ -3,7 +3,8 @@
 // timed buttons.
 #include "level_fixture.h"
 
-#include "contracts/audio_control.h"
+#include "audio/sound_players.h"
+#include "platform/audio/sound_source.h"
 #include "levels/combination_puzzles.h"
 #include "levels/sequence_puzzles.h"
 #include "platform/audio/sound_clip.h"
@@ -214,14 +215,7 @@ TEST_F(Puzzles, TheRingsLightNeverGoesBelowZero) {
   EXPECT_EQ(ring_anim->get_integer("Light"), 1);
 }
 
-struct RecordingAudio : AudioControl {
-  void Play(Component* player, const std::shared_ptr<SoundClip>& clip) override { plays.push_back({player, clip}); }
-  std::vector<std::pair<Component*, std::shared_ptr<SoundClip>>> plays;
-};
-
 TEST_F(Puzzles, TouchingButtonsAreNeighboursAndTheBoardIsDoneOnce) {
-  RecordingAudio audio;
-  ServiceToken token = world->provide<AudioControl>(&audio);
   auto on = std::make_shared<SoundClip>(), off = std::make_shared<SoundClip>();
   world->begin_construction();
   GameObject* board_object = world->create_object("Board", scene);
@@ -240,7 +234,7 @@ TEST_F(Puzzles, TouchingButtonsAreNeighboursAndTheBoardIsDoneOnce) {
     o->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
     auto* button = o->add_component<PuzzleButton_20>();
     button->_IsUp = up[i];
-    button->_AudioPlay.reset(button);
+    button->_AudioPlay.reset(o->add_component<AudioPlay>());
     button->_TurningOnClip = on;
     button->_TurningOffClip = off;
     b.push_back(button);
@@ -255,13 +249,13 @@ TEST_F(Puzzles, TouchingButtonsAreNeighboursAndTheBoardIsDoneOnce) {
   EXPECT_EQ(done, 0);
 
   b[1]->OnClick();  // down -> up, and both neighbours flip: up, up, down
-  ASSERT_EQ(audio.plays.size(), 1u);
-  EXPECT_EQ(audio.plays[0].first, b[1]);
-  EXPECT_EQ(audio.plays[0].second, on);
+  auto heard = [&](int i) { return b[i]->_AudioPlay->_AudioSource->is_playing() ? b[i]->_AudioPlay->_AudioSource->get_clip() : nullptr; };
+  EXPECT_EQ(heard(1), on) << "the clicked button sounds, turning on";
+  EXPECT_EQ(heard(0), nullptr) << "a flipped neighbour is silent";
   b[2]->OnClick();  // down -> up, with the middle one: up, down, up
-  EXPECT_EQ(audio.plays[1].second, on);
+  EXPECT_EQ(heard(2), on);
   b[0]->OnClick();  // up -> down, with the middle one: down, up, up
-  EXPECT_EQ(audio.plays[2].second, off);
+  EXPECT_EQ(heard(0), off);
   world->run_frames(3);
   EXPECT_EQ(done, 0);
   b[0]->SwitchState();
