@@ -1,9 +1,7 @@
 #include "audio/audio_state.h"
 
 #include "audio/audio_utils.h"
-#include "audio/fades.h"
 #include "audio/music_theme.h"
-#include "audio/sound_players.h"
 #include "platform/audio/sound_source.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -31,20 +29,8 @@ SoundSource* add_routed_source(GameObject& object) {
   return s;
 }
 
-void AudioControlService::FadeIn(Component* fader) {
-  if (auto* f = dynamic_cast<AudioFadeInFadeOut*>(fader)) f->FadeIn();
-}
-
-void AudioControlService::FadeOut(Component* fader) {
-  if (auto* f = dynamic_cast<AudioFadeInFadeOut*>(fader)) f->FadeOut();
-}
-
 void AudioControlService::SetVolume(const Curve& curve, SoundSource* source, Component* owner) {
   if (owner && source) owner->start_routine(AudioUtils::SetVolume(curve, source, owner));
-}
-
-void AudioControlService::Play(Component* player, const std::shared_ptr<SoundClip>& clip) {
-  if (auto* p = dynamic_cast<AudioPlay*>(player)) p->Play(clip);
 }
 
 bool AudioControlService::IsMusic() const { return world_->attachment<AudioWorld>().isMusic; }

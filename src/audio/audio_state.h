@@ -17,10 +17,7 @@ class World;
 class AudioControlService : public AudioControl {
  public:
   explicit AudioControlService(World& w) : world_(&w) {}
-  void FadeIn(Component* fader) override;
-  void FadeOut(Component* fader) override;
   void SetVolume(const Curve& curve, SoundSource* source, Component* owner) override;
-  void Play(Component* player, const std::shared_ptr<SoundClip>& clip) override;
   bool IsMusic() const override;
   bool IsSound() const override;
 

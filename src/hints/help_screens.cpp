@@ -1,6 +1,7 @@
 #include "hints/help_screens.h"
 
-#include "contracts/audio_control.h"
+#include "audio/audio_utils.h"
+#include "audio/fades.h"
 #include "core/game_progress_manager.h"
 #include "interaction/touch_controller.h"
 #include "minigame/run.h"
@@ -187,12 +188,12 @@ Routine MainTVHelpController::SwitchOnLater() {
 
 void MainTVHelpController::TvOn() {
   cover("TvOn");
-  if (fadeInFadeOutTv) world().get<AudioControl>().FadeIn(fadeInFadeOutTv.get());
+  if (fadeInFadeOutTv) fadeInFadeOutTv->FadeIn();
 }
 
 void MainTVHelpController::TvOff() {
   cover("TvOff");
-  if (fadeInFadeOutTv) world().get<AudioControl>().FadeOut(fadeInFadeOutTv.get());
+  if (fadeInFadeOutTv) fadeInFadeOutTv->FadeOut();
 }
 
 void MainTVHelpController::destroy_run() {
@@ -326,7 +327,7 @@ void MainHelpSoundColliderControl::fade(Collider2D* other, bool up) {
   if (!source) return;
   const float v = source->get_volume();
   if (up ? v != 0 : v <= 0) return;
-  world().get<AudioControl>().SetVolume(up ? _volumeUp : _volumeDown, source, this);
+  start_routine(AudioUtils::SetVolume(up ? _volumeUp : _volumeDown, source, this));
 }
 
 void MainHelpSoundColliderControl::on_trigger_enter(Collider2D* other) { fade(other, true); }

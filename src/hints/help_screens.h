@@ -11,6 +11,8 @@
 
 namespace lantern {
 
+class AudioFadeInFadeOut;
+
 class Collider2D;
 class Sprite;
 class SpriteRenderer;
@@ -83,7 +85,7 @@ class MainTVHelpController : public Component {
   Handle<GameObject> levelTemplate;
   Handle<GameObject> folderForLevel;
   Handle<SpriteRenderer> spriteRenderer;
-  Handle<Component> fadeInFadeOutTv;
+  Handle<AudioFadeInFadeOut> fadeInFadeOutTv;
   Event onCloseGame, onFinishOpen;
   Handle<GameObject> createLelel;
   bool isOpen = false;

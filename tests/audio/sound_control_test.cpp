@@ -182,12 +182,12 @@ TEST_F(Control, CurveFadesReadNegativeValuesAsSilenceAndDriveTheTelevisionFader)
   fader->_volumeUp = Curve::linear(0, 0, 1, 1);
   fader->_volumeDown = Curve::linear(0, 0.5f, 1, -0.5f);
   w.step();
-  w.get<AudioControl>().FadeIn(fader);
+  fader->FadeIn();
   run(0.5);
   EXPECT_NEAR(tv->get_volume(), 0.5f, 0.03f);
   run(0.6);
   EXPECT_NEAR(tv->get_volume(), 1.0f, 0.03f);
-  w.get<AudioControl>().FadeOut(fader);
+  fader->FadeOut();
   run(0.75);
   EXPECT_FLOAT_EQ(tv->get_volume(), 0) << "below 0 reads 0";
 
@@ -254,7 +254,7 @@ TEST_F(Control, FadeComponentsOnTheirOwnSource) {
 
 // ---- small sound components -------------------------------------------------
 
-TEST_F(Control, AudioPlayAddsARoutedSourceAndPlaysThroughTheContract) {
+TEST_F(Control, AudioPlayAddsARoutedSourceAndPlays) {
   SoundSource* music = speaker("Music");
   auto* theme = music->game_object()->add_component<MainMusicTheme>();
   theme->mainMixer.mixer = main;
@@ -263,11 +263,11 @@ TEST_F(Control, AudioPlayAddsARoutedSourceAndPlaysThroughTheContract) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->output_group(), &main->master());
   EXPECT_FALSE(made->playOnAwake);
-  w.get<AudioControl>().Play(player, clip("Click", 0.3f));
+  player->Play(clip("Click", 0.3f));
   EXPECT_TRUE(made->is_playing());
   EXPECT_EQ(made->get_clip()->name(), "Click");
   run(0.4);
-  w.get<AudioControl>().Play(player, nullptr);  // the current clip again
+  player->Play(nullptr);  // the current clip again
   EXPECT_TRUE(made->is_playing());
   EXPECT_EQ(made->get_clip()->name(), "Click");
 }

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "contracts/audio_control.h"
+#include "audio/fades.h"
 #include "hints/help_screens.h"
 #include "interaction/touch_controller.h"
 #include "navigation/character_movement.h"
@@ -48,6 +48,12 @@ class HintScreen : public GameWorld {
     run->set_active(false);
     tv->levelTemplate.reset(run);
     tv->onFinishOpen.add_listener([this] { ++finish_opened; });
+    GameObject* hum = world->create_object("Hum", tv_template);
+    hum->add_component<SoundSource>()->set_volume(0);
+    auto* fader = hum->add_component<AudioFadeInFadeOut>();
+    fader->_volumeUp = Curve::linear(0, 0, 0.5f, 1);
+    fader->_volumeDown = Curve::linear(0, 1, 0.5f, 0);
+    tv->fadeInFadeOutTv.reset(fader);
     tv_template->set_active(false);
 
     GameObject* h = world->create_object("Host", scene);
@@ -118,6 +124,24 @@ TEST_F(HintScreen, ThreeDeathsThenTheFinishOpenTheCoverOnThePicture) {
   EXPECT_TRUE(cover()->get_bool("Open"));
   EXPECT_TRUE(tv()->isOpen);
   EXPECT_FALSE(tv()->folderForLevel->active_self());
+}
+
+TEST_F(HintScreen, TheSetHumsWhileOnAndFadesOutWhenItGoesOff) {
+  host->LoadHelper();
+  ASSERT_TRUE(tv());
+  ASSERT_NE(tv()->fadeInFadeOutTv->game_object(), tv_template->find_child("Hum")) << "the copy fades its own sound";
+  SoundSource* hum = tv()->fadeInFadeOutTv->game_object()->get_component<SoundSource>();
+  world->run_seconds(0.45);
+  EXPECT_EQ(hum->get_volume(), 0) << "silent until the set comes on";
+  world->run_seconds(0.3);
+  EXPECT_GT(hum->get_volume(), 0);
+  EXPECT_LT(hum->get_volume(), 1);
+  world->run_seconds(0.5);
+  // A curve fade ends on the last frame within its length, one frame short.
+  EXPECT_NEAR(hum->get_volume(), 1, 0.15);
+  tv()->ExitGame();
+  world->run_seconds(0.6);
+  EXPECT_NEAR(hum->get_volume(), 0, 0.15);
 }
 
 TEST_F(HintScreen, AnUnlockedPictureOpensWithoutARun) {
@@ -297,19 +321,9 @@ TEST_F(Pause, HoldsTheCharacterAndRoutingAndLetsThemGo) {
   EXPECT_FALSE(game->IsPause);
 }
 
-// Stands in for the audio layer, which is not built yet.
-struct AudioCalls : AudioControl {
-  std::vector<std::string> calls;
-  void SetVolume(const Curve& curve, SoundSource* source, Component*) override {
-    calls.push_back(source->game_object()->name() + (curve.evaluate(1) > 0.5f ? " up" : " down"));
-  }
-};
-
 class SoundArea : public HintScreen {};
 
 TEST_F(SoundArea, RunObjectsFadeInsideTheScreenOnly) {
-  AudioCalls audio;
-  ServiceToken token = world->provide<AudioControl>(&audio);
   world->begin_construction();
   GameObject* television = world->create_object("Set", scene);
   television->add_component<MainTVHelpController>();
@@ -334,21 +348,24 @@ TEST_F(SoundArea, RunObjectsFadeInsideTheScreenOnly) {
   world->end_construction();
   world->step();
 
+  auto volume = [](GameObject* o) { return o->get_component<SoundSource>()->get_volume(); };
   for (GameObject* o : {saw, loud, plain, outside}) o->set_position({0, 0, 0});
-  world->run_seconds(0.1);
-  EXPECT_EQ(audio.calls, (std::vector<std::string>{"Saw up"}));
-  audio.calls.clear();
-  saw->get_component<SoundSource>()->set_volume(1);
+  world->run_seconds(1.1);
+  // A curve fade ends on the last frame within its length, one frame short.
+  EXPECT_NEAR(volume(saw), 1, 0.1) << "a silent run object fades in inside the area";
+  EXPECT_FLOAT_EQ(volume(loud), 0.5f) << "one already heard is left as it is";
+  EXPECT_EQ(volume(plain), 0) << "untagged";
+  EXPECT_EQ(volume(outside), 0) << "not of this television";
   for (GameObject* o : {saw, loud, plain, outside}) o->set_position({5, 0, 0});
-  world->run_seconds(0.1);
-  EXPECT_EQ(audio.calls, (std::vector<std::string>{"Saw down", "Loud down"}));
+  world->run_seconds(1.1);
+  EXPECT_NEAR(volume(saw), 0, 0.1) << "leaving the area fades out";
+  EXPECT_NEAR(volume(loud), 0, 0.1);
 
-  audio.calls.clear();
   control->set_IsExit(true);
   saw->get_component<SoundSource>()->set_volume(0);
   saw->set_position({0, 0, 0});
-  world->run_seconds(0.1);
-  EXPECT_TRUE(audio.calls.empty());
+  world->run_seconds(0.5);
+  EXPECT_EQ(volume(saw), 0) << "no fades once the player has left";
 }
 
 }  // namespace
