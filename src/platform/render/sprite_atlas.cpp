@@ -137,6 +137,39 @@ void SpriteAtlases::request(const std::string& tag) {
   if (!requested_[tag]) log::warning("No atlas answered the request for '{0}'; its sprites show as boxes", tag);
 }
 
+// ---- packing ----------------------------------------------------------------------------
+
+AtlasLayout layout_atlas(const std::vector<Vec2>& sizes, int gap) {
+  AtlasLayout out;
+  out.at.resize(sizes.size());
+  if (sizes.empty()) return out;
+  float area = 0, widest = 0;
+  for (Vec2 s : sizes) {
+    area += (s.x + gap) * (s.y + gap);
+    widest = std::max(widest, s.x);
+  }
+  const float limit = std::max(widest, std::ceil(std::sqrt(area)));
+  // Tallest first, so each shelf wastes little above its shorter pictures.
+  std::vector<std::size_t> order(sizes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a].y > sizes[b].y; });
+  float x = 0, y = 0, shelf = 0;
+  for (std::size_t i : order) {
+    const Vec2 s = sizes[i];
+    if (x > 0 && x + s.x > limit) {
+      y += shelf + gap;
+      x = 0;
+      shelf = 0;
+    }
+    out.at[i] = {x, y};
+    x += s.x + gap;
+    shelf = std::max(shelf, s.y);
+    out.size.x = std::max(out.size.x, x - gap);
+  }
+  out.size.y = y + shelf;
+  return out;
+}
+
 // ---- check ------------------------------------------------------------------------------
 
 namespace {

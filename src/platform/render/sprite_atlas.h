@@ -95,6 +95,15 @@ class SpriteAtlases {
   int next_id_ = 1;
 };
 
+// Places pictures of the given pixel sizes on shelves in one picture, `gap`
+// pixels apart, as near square as the widest allows. Positions are top-left
+// corners from the picture's top-left; `size` is the whole picture's.
+struct AtlasLayout {
+  std::vector<Vec2> at;
+  Vec2 size;
+};
+AtlasLayout layout_atlas(const std::vector<Vec2>& sizes, int gap);
+
 // `lantern check`'s rules for a tree's atlases and atlas sprites.
 void check_atlases(Content& content, ContentProblems& problems);
 
