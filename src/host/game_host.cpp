@@ -1,10 +1,13 @@
 #include "host/game_host.h"
 
+#include "platform/engine/screen.h"
+
 #include <sys/stat.h>
 
 #include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
 #include "platform/content/content.h"
+#include "platform/engine/screen.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -58,6 +61,8 @@ bool GameHost::start(std::string* error) {
   autosave_before_ = file_identity(SaveManager::path_for(world_.data_folder(), "AutoSave"));
 
   world_.time().set_fixed_delta_time(config_.fixed_step);
+  if (config_.screen_width > 0 && config_.screen_height > 0)
+    Screen::of(world_).set_resolution(config_.screen_width, config_.screen_height, FullScreenMode::Windowed);
   content_->attach(world_);
 
   if (config_.script) {

@@ -61,6 +61,8 @@ struct GameConfig {
   std::optional<std::uint64_t> seed;   // of the world's random numbers
   std::optional<InputScript> script;   // scripted input; the run ends when it does
   std::string screenshot;              // when the run stops, its last frame as PNG; empty: none
+  int screen_width = 0;                // the screen (and window) size; 0: the screen's own
+  int screen_height = 0;
   ServiceAddresses services;
 };
 
