@@ -1,30 +1,15 @@
 // lantern atlas pack: the packed picture holds every input at its region,
 // and the atlas it writes checks clean in a content tree.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "pictures.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 const fs::path kArt = fs::path(LANTERN_DEMO_DIR) / "Art";
-
-// The RGBA pixel at (x, y) from the top-left.
-Uint32 pixel(SDL_Surface* s, int x, int y) {
-  return *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4);
-}
-
-SDL_Surface* rgba(const fs::path& file) {
-  SDL_Surface* loaded = IMG_Load(file.string().c_str());
-  if (!loaded) return nullptr;
-  SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  return out;
-}
 }  // namespace
 
 TEST(AtlasPack, EveryPictureLandsInItsRegionAndTheAtlasChecksClean) {
@@ -40,22 +25,20 @@ TEST(AtlasPack, EveryPictureLandsInItsRegionAndTheAtlasChecksClean) {
   EXPECT_EQ(doc["tag"], "Props");
   EXPECT_EQ(doc["picture"], "pictures/Props.png");
   ASSERT_EQ(doc["sprites"].size(), names.size());
-  SDL_Surface* sheet = rgba(tmp / "content/pictures/Props.png");
+  const Picture sheet(tmp / "content/pictures/Props.png");
   ASSERT_TRUE(sheet);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const auto& region = doc["sprites"][i];
     EXPECT_EQ(region["name"], names[i]);
-    SDL_Surface* original = rgba(kArt / (names[i] + ".png"));
+    const Picture original(kArt / (names[i] + ".png"));
     ASSERT_TRUE(original);
     const int x = region["rect"][0], y = region["rect"][1], w = region["rect"][2], h = region["rect"][3];
-    EXPECT_EQ(w, original->w);
-    EXPECT_EQ(h, original->h);
-    const int top = sheet->h - y - h;  // the rect counts from the bottom-left
+    EXPECT_EQ(w, original.width());
+    EXPECT_EQ(h, original.height());
+    const int top = sheet.height() - y - h;  // the rect counts from the bottom-left
     for (auto [px, py] : {std::pair{0, 0}, {w / 2, h / 2}, {w - 1, h - 1}, {w / 3, h - 1}})
-      EXPECT_EQ(pixel(sheet, x + px, top + py), pixel(original, px, py)) << names[i] << " at " << px << "," << py;
-    SDL_FreeSurface(original);
+      EXPECT_EQ(sheet.raw(x + px, top + py), original.raw(px, py)) << names[i] << " at " << px << "," << py;
   }
-  SDL_FreeSurface(sheet);
 
   // In a tree, with a sprite bound late to one of its regions.
   fs::create_directories(tmp / "content/Resources/Atlases");
