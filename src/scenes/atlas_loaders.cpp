@@ -58,9 +58,8 @@ void AtlasRegistrationListener::fill() {
     auto* r = dynamic_cast<SpriteRenderer*>(&c);
     if (!r || !r->sprite || !r->is_active_and_enabled()) return true;
     const std::string& name = r->sprite->name();
-    if (allSpritesDictionary.contains(name)) return true;
+    if (!allSpritesDictionary.try_emplace(name, r).second) return true;
     log::info("DICTION:  {0}, id: {1}", name, r->game_object()->path());
-    allSpritesDictionary.emplace(name, Handle<SpriteRenderer>(r));
     return true;
   });
 }

@@ -2,7 +2,7 @@
 // Components that hand sprite atlases to the renderer when it asks for them
 // (AtlasLoader), and that put a registered atlas's sprites on the renderers
 // showing sprites of the same names (AtlasRegistrationListener).
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +47,7 @@ class AtlasRegistrationListener : public Component {
   void on_enable() override;
   void on_disable() override;
 
-  std::map<std::string, Handle<SpriteRenderer>> allSpritesDictionary;
+  std::unordered_map<std::string, Handle<SpriteRenderer>> allSpritesDictionary;
   bool isFill = false;
 
  private:
