@@ -104,3 +104,45 @@ TEST(DisplayHall, AtlasSpritesDrawLighterIsBrighterAnd4by3KeepsTheWidth) {
   // The hall's brick wall, lighter after one switch.
   EXPECT_GT(brightness(light, 60, 400), brightness(wide, 60, 400) * 1.2);
 }
+
+// The desktop resolutions reach a real window (SDL's dummy video driver) and
+// are only recorded headless, where the frame drawn off screen follows them.
+TEST(DisplayModes, ASelectedResolutionSizesTheWindowAndTheScreenshot) {
+  TempDir tmp;
+  tmp.write("content/catalog.json",
+            R"({"name": "m", "version": 1, "firstScene": "Modes", "entries": {"Modes": "scenes/Modes.json"}})");
+  tmp.write("content/scenes/Modes.json", R"({"name": "Modes", "objects": [
+    {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+     "components": [{"type": "Camera", "orthographicSize": 5}]},
+    {"id": "fit", "name": "Fitter", "components": [{"type": "CameraAutoSizeCorrection"}]},
+    {"id": "res", "name": "Res1", "transform": {"position": [-3, 0]},
+     "components": [{"type": "BoxCollider2D", "size": [2, 2]},
+                    {"type": "Button", "onClick": [{"target": "fit", "component": "CameraAutoSizeCorrection",
+                                                    "call": "SetResolution", "arg": 1}]}]},
+    {"id": "bad", "name": "Res9", "transform": {"position": [3, 0]},
+     "components": [{"type": "BoxCollider2D", "size": [2, 2]},
+                    {"type": "Button", "onClick": [{"target": "fit", "component": "CameraAutoSizeCorrection",
+                                                    "call": "SetResolution", "arg": 9}]}]}
+  ]})");
+  tmp.write("modes.script", "wait 0.2\ntap Res9\nwait 0.2\ntap Res1\nwait 0.5\n");
+  struct Case {
+    std::string prefix, options;
+  } cases[] = {
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ", ""},
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS ", "--headless"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "dummy video driver" : "headless");
+    const fs::path shot = tmp.path() / ("modes" + c.options + ".png");
+    fs::create_directories(tmp.path() / "data");
+    const RunResult r = run_command(c.prefix + LANTERN_BIN " play " + c.options + " --content " +
+                                    (tmp.path() / "content").string() + " --data-dir " + (tmp.path() / "data").string() +
+                                    " --script " + (tmp.path() / "modes.script").string() + " --screenshot " + shot.string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    expect_in_order(r.out, {"SET RES : 9", "Недопустимый ключ разрешения: 9", "SET RES : 1"});
+    const Picture p(shot);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p.width(), 1024);
+    EXPECT_EQ(p.height(), 768);
+  }
+}
