@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/content/check.h"
@@ -188,6 +190,15 @@ std::vector<std::string> resource_paths(const fs::path& root) {
   return out;
 }
 
+// The "type" a data asset file names, read quietly: the check of every file
+// has reported its faults already, and they must not be reported twice.
+std::string asset_type(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) return {};
+  return doc["type"].get<std::string>();
+}
+
 bool inside_tree(const fs::path& root, const std::string& rel) {
   if (rel.empty()) return false;
   const fs::path p(rel);
@@ -229,6 +240,8 @@ void check_atlases(Content& content, ContentProblems& problems) {
   std::map<std::string, std::shared_ptr<SpriteAtlas>> by_tag;
   std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> atlas_sprites;
   for (const std::string& path : resource_paths(content.root())) {
+    const std::string type = asset_type(content.root() / "Resources" / (path + ".json"));
+    if (type != "SpriteAtlas" && type != "Sprite") continue;
     std::string why;
     auto asset = content.asset(path, &why);
     const std::string file = "Resources/" + path + ".json";
