@@ -59,7 +59,7 @@ void AtlasRegistrationListener::fill() {
     if (!r || !r->sprite || !r->is_active_and_enabled()) return true;
     const std::string& name = r->sprite->name();
     if (!allSpritesDictionary.try_emplace(name, r).second) return true;
-    log::info("DICTION:  {0}, id: {1}", name, r->game_object()->path());
+    log::info("DICTION:  {0}, id: {1}", name, r->game_object()->name());
     return true;
   });
 }
