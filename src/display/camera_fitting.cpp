@@ -37,7 +37,9 @@ CameraAutoSizeCorrection* CameraAutoSizeCorrection::Instance() {
 }
 
 void CameraAutoSizeCorrection::awake() {
-  registered(world()).reset(this);
+  // The first scene's persistent object comes back with that scene and is
+  // thrown away again; its copy must not take the place of the one alive.
+  if (!registered(world()).get()) registered(world()).reset(this);
   isFullscreen = Screen::of(world()).mode() == FullScreenMode::FullScreenWindow;
 }
 

@@ -121,6 +121,16 @@ TEST_F(CameraTest, AnUnfittableAspectOrNoCameraLeavesTheSizeAlone) {
   EXPECT_TRUE(log.contains("no main camera", LogType::Warning));
 }
 
+TEST_F(CameraTest, AThrownAwayCopyOfTheFirstScenesObjectLeavesTheRegisteredOne) {
+  World::RunningScope scope(world);
+  ASSERT_EQ(CameraAutoSizeCorrection::Instance(), fitting);
+  GameObject* copy = world.create_object("Game (again)");
+  copy->add_component<CameraAutoSizeCorrection>();
+  world.destroy(copy);
+  world.step();
+  EXPECT_EQ(CameraAutoSizeCorrection::Instance(), fitting);
+}
+
 TEST_F(CameraTest, DisplayModesAndResolutions) {
   LogCapture log;
   Screen& screen = Screen::of(world);
