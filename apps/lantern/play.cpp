@@ -71,6 +71,16 @@ int run_play(const Parsed& p) {
     limits.frames = to_integer(p.get("frames"));
     if (!limits.frames || *limits.frames < 0) return fail_usage("--frames needs a whole number", p.get("frames"));
   }
+  if (p.has("screen")) {
+    const std::string v = p.get("screen");
+    const auto x = v.find('x');
+    auto w = x == std::string::npos ? std::nullopt : to_integer(v.substr(0, x));
+    auto h = x == std::string::npos ? std::nullopt : to_integer(v.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
+      return fail_usage("--screen needs a size in pixels: --screen 1024x768", v);
+    config.screen_width = static_cast<int>(*w);
+    config.screen_height = static_cast<int>(*h);
+  }
   if (p.has("fixed-step")) {
     auto v = to_number(p.get("fixed-step"));
     if (!v || *v <= 0 || *v > 1) return fail_usage("--fixed-step needs seconds in (0, 1]", p.get("fixed-step"));
@@ -162,6 +172,7 @@ const Command play_cmd{
         {"seconds", "S", "stop after S seconds of game time (default: headless 10, a window until\n"
                          "                          it is closed; with a script, the script's end)"},
         {"frames", "N", "stop after N frames"},
+        {"screen", "WxH", "screen (and window) size in pixels (default 1280x720)"},
         {"fixed-step", "S", "physics step length in seconds (default 0.02)"},
         {"seed", "N", "seed of the game's random numbers, for repeatable runs"},
         {"backend", "URL", "the game's back-end (lantern-backend serve prints its address); default:\n"

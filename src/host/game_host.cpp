@@ -1,5 +1,7 @@
 #include "host/game_host.h"
 
+#include "platform/engine/screen.h"
+
 #include <sys/stat.h>
 
 #include "contracts/scene_switching.h"
@@ -7,6 +9,7 @@
 #include "platform/audio/audio_trace.h"
 #include "platform/content/content.h"
 #include "platform/services/http.h"
+#include "platform/engine/screen.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -60,6 +63,8 @@ bool GameHost::start(std::string* error) {
   autosave_before_ = file_identity(SaveManager::path_for(world_.data_folder(), "AutoSave"));
 
   world_.time().set_fixed_delta_time(config_.fixed_step);
+  if (config_.screen_width > 0 && config_.screen_height > 0)
+    Screen::of(world_).set_resolution(config_.screen_width, config_.screen_height, FullScreenMode::Windowed);
   content_->attach(world_);
 
   if (!config_.audio_trace.empty()) {

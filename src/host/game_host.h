@@ -66,6 +66,8 @@ struct GameConfig {
   std::optional<InputScript> script;   // scripted input; the run ends when it does
   std::string screenshot;              // when the run stops, its last frame as PNG; empty: none
   std::filesystem::path audio_trace;   // a JSON line per clip start and stop; empty: none
+  int screen_width = 0;                // the screen (and window) size; 0: the screen's own
+  int screen_height = 0;
   ServiceAddresses services;
   bool dev = false;    // developer mode: the overlay of warnings and errors (also on where the game's IsDev is)
   bool watch = false;  // reload the current scene when a content file changes; implies the overlay

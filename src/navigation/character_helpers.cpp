@@ -190,7 +190,7 @@ void CharackterChangeSpriteLayer::on_trigger_exit(Collider2D* other) {
 
 // ---- tint -----------------------------------------------------------------------------
 
-LANTERN_REGISTER(ColorFilterPlayer) { LANTERN_FIELD(FilterColor); }
+LANTERN_REGISTER(ColorFilterPlayer) {}
 
 LANTERN_REGISTER(ChangeColorPlayer) {}
 

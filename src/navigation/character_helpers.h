@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contracts/colour_filter.h"
+#include "navigation/color_filter.h"
 #include "platform/audio/sound_clip.h"
 #include "platform/engine/component.h"
 
@@ -103,15 +104,8 @@ class CharackterChangeSpriteLayer : public Component {
 };
 
 // The player's colour filter: the walk writes the way-points' tint into it.
-// Putting the colour on the sprites belongs to the display's colour filters.
-class ColorFilterPlayer : public Component, public TintFilter {
-  LANTERN_TYPE(ColorFilterPlayer, Component)
-
- public:
-  Color filter_color() const override { return FilterColor; }
-  void set_filter_color(Color c) override { FilterColor = c; }
-
-  Color FilterColor;
+class ColorFilterPlayer : public ColorFilter {
+  LANTERN_TYPE(ColorFilterPlayer, ColorFilter)
 };
 
 // Sets the colour of the colour filter on its own object.

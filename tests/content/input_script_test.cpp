@@ -1,6 +1,7 @@
 // Scripted input: parsing and the frames events land on.
 #include <gtest/gtest.h>
 
+#include "platform/engine/screen.h"
 #include "platform/ui/input_script.h"
 
 using namespace lantern;
@@ -39,6 +40,10 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
        "1: unknown key 'NotAKey' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)"},
       {"key F13", "1: unknown key 'F13' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)"},
       {"keyup a", "1: unknown key 'a' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)"},
+      {"resize 1024", "1: resize takes a screen size in pixels: resize 1024 768"},
+      {"resize 0 768", "1: resize takes a screen size in pixels: resize 1024 768"},
+      {"resize 1024.5 768", "1: resize takes a screen size in pixels: resize 1024 768"},
+      {"resize 99999 768", "1: resize takes a screen size in pixels: resize 1024 768"},
   };
   for (auto& [text, message] : cases) {
     std::string why;
@@ -46,6 +51,22 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
     EXPECT_EQ(why, message);
   }
   EXPECT_TRUE(InputScript::parse("key F1\nkeydown F12\nkeyup F12", nullptr));
+}
+
+TEST(InputScript, ResizeChangesTheScreenAndKeepsItsMode) {
+  auto s = InputScript::parse("resize 1024 768", nullptr);
+  ASSERT_TRUE(s);
+  World w;
+  Screen::of(w).set_full_screen_mode(FullScreenMode::FullScreenWindow);
+  Recorder rec;
+  rec.w = &w;
+  ScriptPlayer player(*s, rec, {});
+  w.add_system(&player);
+  w.step();
+  EXPECT_EQ(Screen::of(w).width(), 1024);
+  EXPECT_EQ(Screen::of(w).height(), 768);
+  EXPECT_EQ(Screen::of(w).mode(), FullScreenMode::FullScreenWindow);
+  w.remove_system(&player);
 }
 
 TEST(InputScript, PlaysEventsOnTheirFrames) {

@@ -10,6 +10,7 @@
 #include "platform/anim/state_machine.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
+#include "platform/render/renderers.h"
 
 using namespace lantern;
 using navtest::CharacterTest;
@@ -484,6 +485,8 @@ TEST_F(Interact, PlacingOnPauseWaitsForThePauseAndKeepsIt) {
 }
 
 TEST_F(Walk, TintBlendsAlongTheLegTowardsThePointsColour) {
+  // The hero's filter puts the tint on its sprites.
+  auto* body = visual->add_component<SpriteRenderer>();
   MapPoint* a = point("A", 0, 0);
   GameObject* red = w.create_object("B", graph);
   red->set_position({4, 0, 0});
@@ -503,6 +506,8 @@ TEST_F(Walk, TintBlendsAlongTheLegTowardsThePointsColour) {
   // The blend follows the distance covered; the snap onto the point covers
   // the last few hundredths without a blend step.
   EXPECT_NEAR(tint->FilterColor.g, 0, 0.05f);
+  w.step();
+  EXPECT_EQ(body->color, tint->FilterColor);
   walk(a);  // a point without a colour is white
   until_still();
   EXPECT_NEAR(tint->FilterColor.g, 1, 0.05f);

@@ -22,6 +22,16 @@ static std::vector<std::string> json_files_under(const fs::path& root, const std
   return out;
 }
 
+static std::vector<TreeCheck>& tree_checks() {
+  static std::vector<TreeCheck> checks;
+  return checks;
+}
+
+bool add_tree_check(TreeCheck check) {
+  tree_checks().push_back(check);
+  return true;
+}
+
 CheckResult check_content(const fs::path& dir) {
   CheckResult r;
   std::string why;
@@ -80,6 +90,7 @@ CheckResult check_content(const fs::path& dir) {
     if (auto a = content->asset(path))
       a->validate([&](const std::string& where, const std::string& message) { problems.add(file, where, message); });
   }
+  for (TreeCheck check : tree_checks()) check(*content, problems);
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();
   return r;

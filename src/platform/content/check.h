@@ -16,4 +16,11 @@ struct CheckResult {
 
 CheckResult check_content(const std::filesystem::path& dir);
 
+class Content;
+// Rules across a tree's assets, added by the library whose assets refer to
+// each other (atlas sprites and their atlases); they run after every asset
+// has been read. Returns true, for a static initialiser.
+using TreeCheck = void (*)(Content& content, ContentProblems& problems);
+bool add_tree_check(TreeCheck check);
+
 }  // namespace lantern

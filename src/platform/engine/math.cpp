@@ -66,4 +66,38 @@ Vec3 Mat3::to_euler() const {
   return {wrap360(x / kDeg), wrap360(y / kDeg), wrap360(z / kDeg)};
 }
 
+namespace {
+// The exact decay exp(-w dt) of a critically damped spring, by its Pade-like
+// polynomial, stable for any step.
+float damping(float smooth_time, float dt) {
+  const float x = 2.0f / smooth_time * dt;
+  return 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+}
+bool jumps(float smooth_time, float dt) { return !(smooth_time > 0) || !std::isfinite(smooth_time) || !(dt >= 0); }
+}  // namespace
+
+float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt) {
+  if (jumps(smooth_time, dt)) {
+    velocity = 0;
+    return target;
+  }
+  const float omega = 2.0f / smooth_time;
+  const float change = current - target;
+  const float temp = (velocity + omega * change) * dt;
+  const float e = damping(smooth_time, dt);
+  velocity = (velocity - omega * temp) * e;
+  float out = target + (change + temp) * e;
+  // Never step past the target.
+  if ((target - current > 0) == (out > target)) {
+    out = target;
+    velocity = 0;
+  }
+  return out;
+}
+
+Vec2 smooth_damp(Vec2 current, Vec2 target, Vec2& velocity, float smooth_time, float dt) {
+  return {smooth_damp(current.x, target.x, velocity.x, smooth_time, dt),
+          smooth_damp(current.y, target.y, velocity.y, smooth_time, dt)};
+}
+
 }  // namespace lantern

@@ -40,6 +40,12 @@ struct Vec3 {
   float length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
+// Critically damped smoothing towards `target`: reaches it in about
+// `smooth_time` seconds without overshooting; `velocity` carries over between
+// calls. A smoothing time of 0 or less (or not finite) jumps to the target.
+float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt);
+Vec2 smooth_damp(Vec2 current, Vec2 target, Vec2& velocity, float smooth_time, float dt);
+
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/game_object.h"
+#include "platform/render/sprite_atlas.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -16,6 +17,15 @@ LANTERN_REGISTER(SpriteRenderer) {
   LANTERN_FIELD(flipY);
   LANTERN_ENUM_FIELD(maskInteraction,
                {"None", "VisibleInsideMask", "VisibleOutsideMask"});
+}
+
+void SpriteRenderer::set_sprite(std::shared_ptr<Sprite> s) {
+  sprite = std::move(s);
+  if (sprite && sprite->awaits_atlas() && is_live()) SpriteAtlases::of(world()).need(sprite);
+}
+
+void SpriteRenderer::on_enable() {
+  if (sprite && sprite->awaits_atlas()) SpriteAtlases::of(world()).need(sprite);
 }
 
 LANTERN_REGISTER(SpriteMask) {

@@ -25,10 +25,13 @@ class SpriteRenderer : public Component {
   bool flipY = false;
   MaskInteraction maskInteraction = MaskInteraction::None;
 
-  void set_sprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
+  void set_sprite(std::shared_ptr<Sprite> s);
   void set_color(Color c) { color = c; }
   // World-space size of the sprite under the object's scale.
   Vec2 world_size() const;
+
+  // A sprite waiting for its atlas asks for it here.
+  void on_enable() override;
 };
 
 // Shows or hides masked renderers inside its sprite's shape.

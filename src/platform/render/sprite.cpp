@@ -21,6 +21,8 @@ LANTERN_REGISTER(Sprite) {
   LANTERN_FIELD(pixelsPerUnit);
   LANTERN_FIELD(rectPosition);
   LANTERN_FIELD(rectSize);
+  LANTERN_FIELD(atlas);
+  LANTERN_FIELD(region);
 }
 
 bool read_picture_size(const std::string& path, int& width, int& height) {

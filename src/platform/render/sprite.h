@@ -40,6 +40,13 @@ class Sprite : public Asset {
   // Region of the picture in pixels; a zero size means the whole picture.
   Vec2 rectPosition;
   Vec2 rectSize;
+  // Instead of a picture, a region of the atlas registered under the tag
+  // (see sprite_atlas.h): bound when that atlas registers.
+  std::string atlas;
+  std::string region;
+
+  // Names an atlas region that has not been bound yet.
+  bool awaits_atlas() const { return !atlas.empty() && picture.empty(); }
 
   Vec2 pixel_size() const;
   // Size in world units.

@@ -61,6 +61,10 @@ void Settings::set_int(std::string_view key, int v) { values_[std::string(key)] 
 void Settings::set_float(std::string_view key, float v) { values_[std::string(key)] = v; }
 void Settings::set_string(std::string_view key, std::string_view v) { values_[std::string(key)] = std::string(v); }
 bool Settings::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Settings::has_int(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && std::holds_alternative<int>(it->second);
+}
 void Settings::delete_key(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }

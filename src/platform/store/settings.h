@@ -21,6 +21,8 @@ class Settings {
   void set_float(std::string_view key, float v);
   void set_string(std::string_view key, std::string_view v);
   bool has_key(std::string_view key) const;
+  // Whether the key holds an integer (not a float or a text).
+  bool has_int(std::string_view key) const;
   void delete_key(std::string_view key);
   void delete_all();
   // Writes the store atomically. False (logged) when it cannot.

@@ -1,8 +1,11 @@
 #include "platform/ui/input_script.h"
 
+#include "platform/engine/screen.h"
+
 #include <cmath>
 #include <sstream>
 
+#include "platform/engine/screen.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -124,6 +127,12 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       if (!known_key(w[1])) return fail("unknown key '" + w[1] + "' (UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Space, Return, F1..F12, A..Z, 0..9)");
       c.op = op == "key" ? ScriptCommand::Op::Key : op == "keydown" ? ScriptCommand::Op::KeyDown : ScriptCommand::Op::KeyUp;
       c.text = w[1];
+    } else if (op == "resize") {
+      if (w.size() != 3 || !number(w[1], v[0]) || !number(w[2], v[1]) || v[0] < 1 || v[1] < 1 || v[0] > 16384 ||
+          v[1] > 16384 || v[0] != std::floor(v[0]) || v[1] != std::floor(v[1]))
+        return fail("resize takes a screen size in pixels: resize 1024 768");
+      c.op = ScriptCommand::Op::Resize;
+      c.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
     } else if (op == "log") {
       c.op = ScriptCommand::Op::Log;
       c.text = raw.substr(raw.find("log") + 3);
@@ -215,6 +224,11 @@ void ScriptPlayer::frame_begin(World& w) {
       case ScriptCommand::Op::KeyDown: sink_.key(c.text, true); break;
       case ScriptCommand::Op::KeyUp: sink_.key(c.text, false); break;
       case ScriptCommand::Op::Log: log::info("{0}", c.text); break;
+      case ScriptCommand::Op::Resize: {
+        Screen& screen = Screen::of(w);
+        screen.set_resolution(static_cast<int>(c.a.x), static_cast<int>(c.a.y), screen.mode());
+        break;
+      }
     }
   }
 }
