@@ -26,6 +26,18 @@ BEYOND_A_SCHEMA = {
     "not-json": "not JSON: the parser refuses it before any schema",
     "save-name-climbs": "a save name the game refuses where it uses it (a text rule)",
     "pack-name-parent": "a pack name the game refuses where it uses it (a text rule)",
+    # An atlas's picture is a file of the tree, its bounds and names are checked against each other and the
+    # picture's pixels, and its tag against every other atlas: only `lantern check` sees the whole tree.
+    "atlas-picture-outside": "a picture path (the registry knows it as text, not as a path of the tree)",
+    "atlas-picture-unreadable": "a picture that does not decode",
+    "atlas-pixels-per-unit": "a bound on a number, which the registry does not record",
+    "atlas-region-no-size": "a region's size, a bound the registry does not record",
+    "atlas-region-outside": "a region against the picture's size",
+    "atlas-region-twice": "names unique across a list",
+    "atlas-sprite-no-region": "a region named in another file",
+    "atlas-sprite-no-tag": "a tag named in another file",
+    "atlas-tag-empty": "a text's length, a bound the registry does not record",
+    "atlas-tag-twice": "tags unique across files",
 }
 
 
