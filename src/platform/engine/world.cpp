@@ -588,8 +588,8 @@ void World::number_hierarchy() const {
   std::uint32_t next = 0;
   std::vector<const GameObject*> stack;
   for (auto& s : scenes_)
-    for (auto r = s->roots_.rbegin(); r != s->roots_.rend(); ++r) {
-      stack.push_back(r->get());
+    for (auto& r : s->roots_) {
+      stack.push_back(r.get());
       while (!stack.empty()) {
         const GameObject* o = stack.back();
         stack.pop_back();
