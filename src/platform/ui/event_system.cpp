@@ -60,7 +60,7 @@ bool handles_pointer(GameObject* o) {
 void draw_order(GameObject& o, int& counter, std::vector<std::pair<Graphic*, int>>& out) {
   if (!o.active_in_hierarchy() || o.is_destroying()) return;
   for (auto& c : o.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->is_destroying()) out.emplace_back(g, counter++);
+    if (!c->is_destroying() && c->type().is_a(Graphic::static_type())) out.emplace_back(static_cast<Graphic*>(c.get()), counter++);
   for (auto& ch : o.children()) draw_order(*ch, counter, out);
 }
 }  // namespace
