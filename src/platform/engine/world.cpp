@@ -50,6 +50,7 @@ World::~World() {
   unload_now(*persistent_);
   scenes_.clear();
   systems_.clear();
+  found_systems_.clear();
   while (!owned_systems_.empty()) owned_systems_.pop_back();  // newest first
   for (auto it = attachments_.rbegin(); it != attachments_.rend(); ++it) it->drop(it->p);
 }
@@ -396,7 +397,10 @@ void World::run_seconds(double seconds) {
   while ((scaled ? time_.time_ : time_.unscaled_time_) - start + 1e-9 < seconds) step();
 }
 
-void World::remove_system(WorldSystem* s) { std::erase(systems_, s); }
+void World::remove_system(WorldSystem* s) {
+  std::erase(systems_, s);
+  found_systems_.clear();
+}
 
 WorldSystem* World::adopt_system(std::unique_ptr<WorldSystem> s) {
   WorldSystem* raw = s.get();

@@ -212,12 +212,16 @@ class World {
   // scale is 0) have passed.
   void run_seconds(double seconds);
 
-  void add_system(WorldSystem* s) { systems_.push_back(s); }
+  void add_system(WorldSystem* s) {
+    systems_.push_back(s);
+    found_systems_.clear();
+  }
   // Runs before every system added so far (input producers go before input).
   // During a frame it joins at the end instead, so no system runs twice.
   void add_system_first(WorldSystem* s) {
     if (stepping_) systems_.push_back(s);
     else systems_.insert(systems_.begin(), s);
+    found_systems_.clear();
   }
   // Adds a system the world owns; it outlives every scene (so components can
   // still reach it from their disable and destroy hooks) and goes with the world.
@@ -232,11 +236,18 @@ class World {
     return ref;
   }
   void remove_system(WorldSystem* s);
+  // The first system that is a T. Asked many times a frame (every `of(world)`),
+  // so answers are kept until the systems change.
   template <class T>
   T* system() const {
+    const void* key = &detail::service_key<T>;
+    for (const auto& [k, found] : found_systems_)
+      if (k == key) return static_cast<T*>(found);
+    T* answer = nullptr;
     for (auto* s : systems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
-    return nullptr;
+      if ((answer = dynamic_cast<T*>(s))) break;
+    found_systems_.emplace_back(key, answer);
+    return answer;
   }
 
   // Contracts between subsystems (see services.h): provide<T>(impl) returns
@@ -353,6 +364,7 @@ class World {
   std::vector<Scene*> unloads_;
   RoutineScheduler routines_;
   std::vector<WorldSystem*> systems_;
+  mutable std::vector<std::pair<const void*, void*>> found_systems_;
   std::vector<std::unique_ptr<WorldSystem>> owned_systems_;
   std::size_t live_count_ = 0;
   bool stepping_ = false;
