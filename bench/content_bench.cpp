@@ -1,5 +1,6 @@
-// Loading a scene file of 5,000 objects with 3 components each; reports the
-// heap bytes held per loaded object. Then one object carrying 2,500 and
+// Loading a scene file of 5,000 and 20,000 objects with 3 components each
+// (the time should grow linearly); reports the heap bytes held per loaded
+// object. Then one object carrying 2,500 and
 // 10,002 colliders, loaded and stepped: the time grows with the count, not
 // its square.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
 
 #include "platform/content/content.h"
 #include "platform/content/debug_log.h"
@@ -40,13 +42,13 @@ using namespace lantern;
 
 namespace {
 
-std::filesystem::path make_content() {
-  const auto dir = std::filesystem::temp_directory_path() / "lantern-content-bench";
+std::filesystem::path make_content(int objects) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lantern-content-bench-" + std::to_string(objects));
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "catalog.json") << R"({"name": "bench", "version": 1, "firstScene": "Big", "entries": {"Big": "scenes/Big.json"}})";
   std::ofstream out(dir / "scenes" / "Big.json");
   out << "{\"objects\": [";
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < objects; ++i) {
     if (i) out << ',';
     out << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i << "\", \"transform\": {\"position\": [" << i % 100 << ", "
         << i / 100 << "]}, \"components\": ["
@@ -60,7 +62,8 @@ std::filesystem::path make_content() {
 
 void BM_LoadScene(benchmark::State& state) {
   log::set_console(false);
-  const auto dir = make_content();
+  const int objects = static_cast<int>(state.range(0));
+  const auto dir = make_content(objects);
   World world;
   auto content = Content::open(dir, nullptr);
   content->attach(world);
@@ -75,10 +78,10 @@ void BM_LoadScene(benchmark::State& state) {
     world.unload_scene(*s);
     state.ResumeTiming();
   }
-  state.counters["bytes_per_object"] = static_cast<double>(held) / 5000.0;
+  state.counters["bytes_per_object"] = static_cast<double>(held) / objects;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_OneObjectManyColliders(benchmark::State& state) {
   log::set_console(false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "window_backend.h"
 
 using namespace lantern::cli;
 
@@ -35,6 +36,7 @@ static void usage(std::FILE* out) {
 }
 
 int main(int argc, char** argv) {
+  remember_command_line(argc, argv);
   if (argc < 2) {
     usage(stderr);
     return 2;

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "commands.h"
-#include "contracts/shell.h"
+#include "window_backend.h"
 #include "host/game_host.h"
-#include "platform/sdl/sdl_window.h"
 #include "platform/services/http.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
@@ -17,33 +16,6 @@ namespace {
 int fail_usage(const char* what, const std::string& value) {
   std::fprintf(stderr, "lantern play: %s, not '%s'\n", what, value.c_str());
   return 2;
-}
-
-// The SDL window, as the host sees a window back-end. While a real window is
-// open, links go to the system's browser; off screen the null shell logs them.
-class SdlGameWindow : public GameWindow, public SystemShell {
- public:
-  SdlGameWindow(World& world, std::unique_ptr<SdlWindow> w) : w_(std::move(w)) {
-    if (w_->has_window()) shell_ = world.provide<SystemShell>(this);
-  }
-  bool has_window() const override { return w_->has_window(); }
-  bool quit_requested() const override { return w_->quit_requested(); }
-  bool save_screenshot(const std::string& file, std::string* why) override { return w_->save_screenshot(file, why); }
-  void open_url(const std::string& url) override {
-    std::string why;
-    if (SdlWindow::open_url(url, &why)) log::info("Opened URL: {0}", url);
-    else log::warning("Open URL: {0} failed: {1}", url, why);
-  }
-
- private:
-  std::unique_ptr<SdlWindow> w_;
-  ServiceToken shell_;
-};
-
-std::unique_ptr<GameWindow> open_sdl_window(World& w, bool off_screen, std::string* why) {
-  auto window = off_screen ? SdlWindow::open_offscreen(w, why) : SdlWindow::open(w, why);
-  if (!window) return nullptr;
-  return std::make_unique<SdlGameWindow>(w, std::move(window));
 }
 
 // After a scripted run: where the game ended up, what the scene remembers and
@@ -134,10 +106,17 @@ int run_play(const Parsed& p) {
   config.player_log = true;
   config.version = LANTERN_VERSION;
   // A window where a display is named, else the null back-end.
-  config.headless = p.has("headless") || !SdlWindow::display_named();
-  config.open_window = &open_sdl_window;
   config.dev = p.has("dev");
   config.watch = p.has("watch");
+  config.headless = p.has("headless") || !display_named();
+  config.open_window = window_opener();
+  if (!config.open_window && (!config.headless || !config.screenshot.empty())) {
+    // This binary has no window back-end: the run goes on in the one that has.
+    std::string why;
+    hand_over_to_window(&why);
+    std::fprintf(stderr, "lantern play: cannot start the window back-end: %s\n", why.c_str());
+    return 1;
+  }
 
   GameHost host(std::move(config));
   std::string why;

@@ -73,6 +73,7 @@ class AudioSystem : public WorldSystem {
   float master_ = 1;
   std::unique_ptr<AudioOutput> output_;
   std::vector<Voice> voices_;
+  std::vector<SoundSource*> sources_;  // kept between frames: no allocation per frame
 };
 
 }  // namespace lantern

@@ -139,7 +139,8 @@ void AudioSystem::set_output(std::unique_ptr<AudioOutput> out) {
 
 void AudioSystem::frame_end(World& w) {
   voices_.clear();
-  for (SoundSource* s : w.find_objects_of_type<SoundSource>()) {
+  w.find_objects_of_type(sources_);
+  for (SoundSource* s : sources_) {
     if (!s->is_playing() || !s->get_clip()) continue;
     voices_.push_back({s->get_clip().get(), s->time(), s->effective_gain(), s->pitch, s->loop, s, s->advancing()});
   }

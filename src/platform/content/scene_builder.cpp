@@ -10,10 +10,12 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// A component whose fields are set once every object exists; `where` is its
+// place in the file, kept in the builder's one string of places.
 struct PendingFields {
   Component* component;
   const json* fields;
-  std::string where;
+  std::size_t where_at, where_size;
 };
 
 struct Builder {
@@ -21,6 +23,7 @@ struct Builder {
   FieldContext& ctx;
   BuildResult result;
   std::vector<PendingFields> pending;
+  std::string wheres;
 
   bool read_vec3(const json& v, Vec3& out, const std::string& what) {
     if (v.is_number() && what == "rotation") {  // a plain angle turns about z
@@ -78,7 +81,7 @@ struct Builder {
           continue;
         }
         for (auto& [tk, tv] : v.items()) {
-          ctx.where = path + ".transform." + tk;
+          ctx.where.assign(path).append(".transform.").append(tk);
           Vec3 val;
           if (tk == "position") {
             if (read_vec3(tv, val, "position")) o->set_local_position(val);
@@ -109,13 +112,14 @@ struct Builder {
   }
 
   void component(GameObject* o, const json& c, const std::string& path, std::size_t index) {
-    ctx.where = path + ".components[" + std::to_string(index) + "]";
+    // The place is written into the one path string, which keeps its room.
+    ctx.where.assign(path).append(".components[").append(std::to_string(index)).append("]");
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
       ctx.problem("a component needs \"type\"");
       return;
     }
-    const std::string type_name = c["type"].get<std::string>();
-    ctx.where = path + "/" + type_name;
+    const std::string& type_name = c["type"].get_ref<const std::string&>();
+    ctx.where.assign(path).append("/").append(type_name);
     const TypeInfo* type = registry::find(type_name);
     if (!type || type->kind != TypeInfo::Kind::Component) {
       ctx.problem("unknown component type '" + type_name + "'");
@@ -130,7 +134,8 @@ struct Builder {
       if (c["enabled"].is_boolean()) comp->set_enabled(c["enabled"].get<bool>());
       else ctx.problem("enabled must be true or false");
     }
-    pending.push_back({comp, &c, ctx.where});
+    pending.push_back({comp, &c, wheres.size(), ctx.where.size()});
+    wheres += ctx.where;
   }
 };
 
@@ -158,7 +163,7 @@ SceneHeader read_scene_header(const json& doc, const std::string& fallback_name,
 }
 
 BuildResult build_objects(World& w, Scene* scene, GameObject* parent, const json& objects, FieldContext& ctx) {
-  Builder b{w, ctx, {}, {}};
+  Builder b{w, ctx, {}, {}, {}};
   const std::string base = ctx.where;
   w.begin_construction();
   if (!objects.is_array()) {
@@ -169,7 +174,7 @@ BuildResult build_objects(World& w, Scene* scene, GameObject* parent, const json
   const auto* saved_ids = ctx.objects;
   ctx.objects = &b.result.ids;
   for (auto& p : b.pending) {
-    ctx.where = p.where;
+    ctx.where.assign(b.wheres, p.where_at, p.where_size);
     const TypeInfo& type = p.component->type();
     apply_fields(type, type.self(*p.component), *p.fields, ctx, {"type", "enabled"});
   }

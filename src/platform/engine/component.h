@@ -6,6 +6,7 @@
 //   enabled and active -> on_disable -> on_destroy.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/object.h"
 #include "platform/engine/reflect.h"
@@ -37,6 +38,8 @@ class Component : public Object {
   // Between its on_enable and its on_disable: the state in which a component
   // may receive notifications (contacts, pointer events).
   bool is_live() const { return live_ && !destroying_; }
+  // Set once the world has begun tearing this component down.
+  bool is_destroying() const { return destroying_; }
 
   // Timed routines. A routine runs until its first wait right away.
   RoutineHandle start_routine(Routine r);
@@ -79,6 +82,18 @@ class Component : public Object {
   std::uint8_t phases_ = 0;
   GameObject* owner_ = nullptr;
   std::int32_t slot_[3] = {-1, -1, -1};
+  // The world's list of components of this type, and the place in it.
+  std::int32_t kind_list_ = -1;
+  std::int32_t kind_slot_ = -1;
+  // Place in the world's hierarchy order (scenes, then depth first), valid
+  // while the world's numbering is current.
+  std::uint32_t order_ = 0;
 };
+
+// True for a component class that declares its own registry entry, so that
+// the registry's type of an instance tells whether it is a T.
+template <class T>
+concept RegisteredComponent = std::is_base_of_v<Component, T> && requires { &T::type; } &&
+                              std::is_same_v<decltype(&T::type), const TypeInfo& (T::*)() const>;
 
 }  // namespace lantern

@@ -89,6 +89,7 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
     auto safe = [](float a, float b) { return b != 0 ? a / b : a; };
     local_scale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
   }
+  world_->structure_changed();
   touch_transform();
   if (!destroying_) refresh_active(p ? p->active_in_hierarchy_ : true);
 }

@@ -79,9 +79,14 @@ class GameObject : public Object {
   Component* add_component(const TypeInfo& type);  // by registry type; null if not creatable
   template <class T>
   T* get_component() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
-    return nullptr;
+    if constexpr (RegisteredComponent<T>) {
+      // The registry answers is-a with a few pointer steps, no cast.
+      return static_cast<T*>(get_component(T::static_type()));
+    } else {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      return nullptr;
+    }
   }
   template <class T>
   std::vector<T*> get_components() const {

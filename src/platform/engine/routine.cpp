@@ -106,7 +106,10 @@ void RoutineScheduler::resume(RoutineEntry& e) {
 void RoutineScheduler::stamp_wait(RoutineEntry& e) const {
   if (e.wait == WaitKind::Scaled) e.wake_time += clock_.scaled;
   else if (e.wait == WaitKind::Real) e.wake_time += clock_.real;
-  else if (e.wait == WaitKind::Physics) e.wake_step = clock_.step;
+  else if (e.wait == WaitKind::Physics) {
+    e.wake_step = clock_.step;
+    physics_waiters_ = true;
+  }
 }
 
 void RoutineScheduler::stop(const RoutineHandle& h) {
@@ -159,12 +162,15 @@ void RoutineScheduler::tick_frame() {
 }
 
 void RoutineScheduler::tick_physics() {
+  if (!physics_waiters_) return;
+  physics_waiters_ = false;  // set again below, or by a wait armed while resuming
   const detail::RoutineClock now = clock_;  // a copy: resuming cannot move it, so it stays in registers
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *entries_[i];
-    if (e.finished || e.stopped || e.running) continue;
-    if (e.wait == WaitKind::Physics && now.step > e.wake_step) resume(e);
+    if (e.finished || e.stopped || e.running || e.wait != WaitKind::Physics) continue;
+    if (now.step > e.wake_step) resume(e);
+    else physics_waiters_ = true;
   }
 }
 

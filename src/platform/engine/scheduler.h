@@ -32,6 +32,9 @@ class RoutineScheduler {
   std::vector<std::shared_ptr<RoutineEntry>> entries_;
   std::uint64_t next_id_ = 1;
   bool dirty_ = false;
+  // Some routine may wait on a physics step: without one, a step's tick has
+  // nothing to look for.
+  mutable bool physics_waiters_ = false;
 };
 
 }  // namespace lantern

@@ -50,6 +50,7 @@ World::~World() {
   unload_now(*persistent_);
   scenes_.clear();
   systems_.clear();
+  found_systems_.clear();
   while (!owned_systems_.empty()) owned_systems_.pop_back();  // newest first
   for (auto it = attachments_.rbegin(); it != attachments_.rend(); ++it) it->drop(it->p);
 }
@@ -187,6 +188,7 @@ GameObject* World::create_object(std::string name, Scene* scene) {
   GameObject* raw = o.get();
   raw->active_in_hierarchy_ = true;
   scene->roots_.push_back(std::move(o));
+  structure_changed();
   return raw;
 }
 
@@ -197,6 +199,7 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
   raw->parent_ = parent;
   raw->active_in_hierarchy_ = parent->active_in_hierarchy_;
   parent->children_.push_back(std::move(o));
+  structure_changed();
   return raw;
 }
 
@@ -212,11 +215,14 @@ void World::dont_destroy_on_load(GameObject* o) {
   roots.erase(it);
   root->set_scene_recursive(persistent_);
   persistent_->roots_.push_back(std::move(owned));
+  structure_changed();
 }
 
 // ---- life cycle -------------------------------------------------------------
 
 void World::component_attached(Component* c) {
+  list_by_kind(c);
+  structure_changed();
   if (batch_depth_ > 0) {
     batch_.push_back(Handle<Component>(c));
     return;
@@ -391,7 +397,10 @@ void World::run_seconds(double seconds) {
   while ((scaled ? time_.time_ : time_.unscaled_time_) - start + 1e-9 < seconds) step();
 }
 
-void World::remove_system(WorldSystem* s) { std::erase(systems_, s); }
+void World::remove_system(WorldSystem* s) {
+  std::erase(systems_, s);
+  found_systems_.clear();
+}
 
 WorldSystem* World::adopt_system(std::unique_ptr<WorldSystem> s) {
   WorldSystem* raw = s.get();
@@ -476,6 +485,7 @@ void World::destroy_now(Component* c) {
   cancel_invokes(c);
   deactivate(c);
   c->destroying_ = true;
+  unlist_by_kind(c);
   if (c->awoken_) c->on_destroy();
   GameObject* o = c->owner_;
   auto it = std::find_if(o->components_.begin(), o->components_.end(), [&](auto& u) { return u.get() == c; });
@@ -498,6 +508,7 @@ void World::destroy_now(GameObject* root) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       c->destroying_ = true;
+      unlist_by_kind(c);
       if (c->awoken_) c->on_destroy();
     }
   for (auto* o : tree) o->active_in_hierarchy_ = false;
@@ -535,6 +546,90 @@ void World::visit_components(bool include_inactive, const std::function<bool(Com
     }
     return true;
   });
+}
+
+void World::list_by_kind(Component* c) {
+  const TypeInfo* type = &c->type();
+  auto [it, added] = kind_index_.try_emplace(type, static_cast<std::uint32_t>(kinds_.size()));
+  if (added) kinds_.push_back({type, {}});
+  auto& items = kinds_[it->second].items;
+  c->kind_list_ = static_cast<std::int32_t>(it->second);
+  c->kind_slot_ = static_cast<std::int32_t>(items.size());
+  items.push_back(c);
+}
+
+void World::unlist_by_kind(Component* c) {
+  if (c->kind_list_ < 0) return;
+  auto& items = kinds_[static_cast<std::size_t>(c->kind_list_)].items;
+  Component* last = items.back();
+  items[static_cast<std::size_t>(c->kind_slot_)] = last;
+  last->kind_slot_ = c->kind_slot_;
+  items.pop_back();
+  c->kind_list_ = c->kind_slot_ = -1;
+}
+
+const std::vector<std::uint32_t>& World::kinds_of(const TypeInfo& type) const {
+  Kinship& k = kinship_[&type];
+  // Kinds only ever get added, so only the new ones need asking.
+  for (; k.kinds_seen < kinds_.size(); ++k.kinds_seen)
+    if (kinds_[k.kinds_seen].type->is_a(type)) k.kinds.push_back(static_cast<std::uint32_t>(k.kinds_seen));
+  return k.kinds;
+}
+
+// What visit_components would reach: the component and every object above it
+// alive (and active and enabled, unless inactive ones count), in a scene that
+// is not on its way out.
+bool World::searchable(const Component* c, bool include_inactive) const {
+  if (c->destroying_ || (!include_inactive && !c->enabled_)) return false;
+  const GameObject* o = c->owner_;
+  for (; o->parent_; o = o->parent_)
+    if (o->destroying_ || (!include_inactive && !o->active_in_hierarchy_)) return false;
+  if (o->destroying_ || (!include_inactive && !o->active_in_hierarchy_)) return false;
+  return o->scene_ && !o->scene_->unloading_;
+}
+
+void World::number_hierarchy() const {
+  std::uint32_t next = 0;
+  std::vector<const GameObject*> stack;
+  for (auto& s : scenes_)
+    for (auto& r : s->roots_) {
+      stack.push_back(r.get());
+      while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_) c->order_ = next++;
+        for (auto ch = o->children_.rbegin(); ch != o->children_.rend(); ++ch) stack.push_back(ch->get());
+      }
+    }
+  numbered_version_ = structure_version_;
+}
+
+Component* World::first_of_type(const TypeInfo& type, bool include_inactive) const {
+  if (numbered_version_ != structure_version_) {
+    // The hierarchy changed since it was numbered: a search that stops at the
+    // first match costs no more than numbering it again.
+    Component* found = nullptr;
+    visit_components(include_inactive, [&](Component& c) {
+      if (c.type().is_a(type)) found = &c;
+      return found == nullptr;
+    });
+    return found;
+  }
+  Component* best = nullptr;
+  for (std::uint32_t k : kinds_of(type))
+    for (Component* c : kinds_[k].items)
+      if ((!best || c->order_ < best->order_) && searchable(c, include_inactive)) best = c;
+  return best;
+}
+
+const std::vector<Component*>& World::all_of_type(const TypeInfo& type, bool include_inactive) const {
+  if (numbered_version_ != structure_version_) number_hierarchy();
+  found_.clear();
+  for (std::uint32_t k : kinds_of(type))
+    for (Component* c : kinds_[k].items)
+      if (searchable(c, include_inactive)) found_.push_back(c);
+  std::sort(found_.begin(), found_.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  return found_;
 }
 
 GameObject* World::find(std::string_view name) const {

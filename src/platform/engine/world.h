@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -145,25 +146,51 @@ class World {
   void destroy(Component* c, float delay = 0);
   void dont_destroy_on_load(GameObject* o);
 
-  // Searches all loaded scenes, persistent one included.
+  // Searches all loaded scenes, persistent one included, in hierarchy order
+  // (scenes as loaded, persistent last; parents before children; components
+  // in the order they were added). Registered component types are answered
+  // from the world's per-type lists, so the cost follows how many such
+  // components exist, not the size of the scenes; other types (interfaces)
+  // are searched by cast.
   template <class T>
   T* find_object_of_type(bool include_inactive = false) const {
-    T* found = nullptr;
-    visit_components(include_inactive, [&](Component& c) {
-      if (!found) found = dynamic_cast<T*>(&c);
-      return found == nullptr;
-    });
-    return found;
+    if constexpr (RegisteredComponent<T>) {
+      return static_cast<T*>(first_of_type(T::static_type(), include_inactive));
+    } else {
+      T* found = nullptr;
+      visit_components(include_inactive, [&](Component& c) {
+        if (!found) found = dynamic_cast<T*>(&c);
+        return found == nullptr;
+      });
+      return found;
+    }
   }
   template <class T>
   std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
     std::vector<T*> out;
-    visit_components(include_inactive, [&](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
-      return true;
-    });
+    find_objects_of_type(out, include_inactive);
     return out;
   }
+  // The same into `out` (cleared first): a per-frame caller keeps the vector
+  // and allocates nothing once it has grown.
+  template <class T>
+  void find_objects_of_type(std::vector<T*>& out, bool include_inactive = false) const {
+    out.clear();
+    if constexpr (RegisteredComponent<T>) {
+      const std::vector<Component*>& found = all_of_type(T::static_type(), include_inactive);
+      out.reserve(found.size());
+      for (Component* c : found) out.push_back(static_cast<T*>(c));
+    } else {
+      visit_components(include_inactive, [&](Component& c) {
+        if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+        return true;
+      });
+    }
+  }
+  // Registry-type searches behind the above: components that are a `type`.
+  // all_of_type's answer is valid until the next search of this world.
+  Component* first_of_type(const TypeInfo& type, bool include_inactive = false) const;
+  const std::vector<Component*>& all_of_type(const TypeInfo& type, bool include_inactive = false) const;
   // An active object by name, or by path "Parent/Child".
   GameObject* find(std::string_view name_or_path) const;
   void visit_components(bool include_inactive, const std::function<bool(Component&)>& f) const;
@@ -185,12 +212,16 @@ class World {
   // scale is 0) have passed.
   void run_seconds(double seconds);
 
-  void add_system(WorldSystem* s) { systems_.push_back(s); }
+  void add_system(WorldSystem* s) {
+    systems_.push_back(s);
+    found_systems_.clear();
+  }
   // Runs before every system added so far (input producers go before input).
   // During a frame it joins at the end instead, so no system runs twice.
   void add_system_first(WorldSystem* s) {
     if (stepping_) systems_.push_back(s);
     else systems_.insert(systems_.begin(), s);
+    found_systems_.clear();
   }
   // Adds a system the world owns; it outlives every scene (so components can
   // still reach it from their disable and destroy hooks) and goes with the world.
@@ -205,11 +236,18 @@ class World {
     return ref;
   }
   void remove_system(WorldSystem* s);
+  // The first system that is a T. Asked many times a frame (every `of(world)`),
+  // so answers are kept until the systems change.
   template <class T>
   T* system() const {
+    const void* key = &detail::service_key<T>;
+    for (const auto& [k, found] : found_systems_)
+      if (k == key) return static_cast<T*>(found);
+    T* answer = nullptr;
     for (auto* s : systems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
-    return nullptr;
+      if ((answer = dynamic_cast<T*>(s))) break;
+    found_systems_.emplace_back(key, answer);
+    return answer;
   }
 
   // Contracts between subsystems (see services.h): provide<T>(impl) returns
@@ -248,6 +286,12 @@ class World {
   void destroy_now(GameObject* o);
   void destroy_now(Component* c);
   void sync_routine_clock();
+  void list_by_kind(Component* c);
+  void unlist_by_kind(Component* c);
+  const std::vector<std::uint32_t>& kinds_of(const TypeInfo& type) const;
+  bool searchable(const Component* c, bool include_inactive) const;
+  void number_hierarchy() const;
+  void structure_changed() { ++structure_version_; }
   void* find_attachment(const void* key) const;
   void add_attachment(const void* key, void* p, void (*drop)(void*));
   std::uint64_t next_transform_version() { return ++transform_clock_; }
@@ -278,6 +322,25 @@ class World {
     void (*drop)(void*);
   };
 
+  // Every attached, not yet destroyed component, listed by its registry type.
+  struct KindList {
+    const TypeInfo* type;
+    std::vector<Component*> items;
+  };
+  std::vector<KindList> kinds_;
+  std::unordered_map<const TypeInfo*, std::uint32_t> kind_index_;
+  // For each searched type, the kinds that are one; rebuilt as kinds appear.
+  struct Kinship {
+    std::size_t kinds_seen;
+    std::vector<std::uint32_t> kinds;
+  };
+  mutable std::unordered_map<const TypeInfo*, Kinship> kinship_;
+  mutable std::vector<Component*> found_;
+  // The hierarchy order of components is numbered again on the first search
+  // after objects were added, moved or given components.
+  std::uint64_t structure_version_ = 1;
+  mutable std::uint64_t numbered_version_ = 0;
+
   ServiceRegistry services_;
   Random random_;
   std::filesystem::path data_folder_;
@@ -301,6 +364,7 @@ class World {
   std::vector<Scene*> unloads_;
   RoutineScheduler routines_;
   std::vector<WorldSystem*> systems_;
+  mutable std::vector<std::pair<const void*, void*>> found_systems_;
   std::vector<std::unique_ptr<WorldSystem>> owned_systems_;
   std::size_t live_count_ = 0;
   bool stepping_ = false;

@@ -261,12 +261,8 @@ void add_list(const OpenList& l, std::vector<UiDraw>& out) {
 }
 
 void collect_ui(World& w, const PictureSize& picture_size, std::vector<UiDraw>& out) {
-  std::vector<Canvas*> canvases;
-  w.visit_components(false, [&](Component& c) {
-    if (auto* cv = dynamic_cast<Canvas*>(&c); cv && cv->is_active_and_enabled() && !cv->game_object()->parent())
-      canvases.push_back(cv);
-    return true;
-  });
+  std::vector<Canvas*> canvases = w.find_objects_of_type<Canvas>();
+  std::erase_if(canvases, [](const Canvas* cv) { return !cv->is_active_and_enabled() || cv->game_object()->parent(); });
   // Same order as the pointer sees them: by sorting order, later on top.
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sorting_order() < b->sorting_order(); });

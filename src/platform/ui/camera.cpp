@@ -18,13 +18,15 @@ LANTERN_REGISTER(Camera) {
 Camera* Camera::main(World& w) {
   Camera* first = nullptr;
   Camera* tagged = nullptr;
-  w.visit_components(false, [&](Component& c) {
-    auto* cam = dynamic_cast<Camera*>(&c);
-    if (!cam || !cam->is_active_and_enabled()) return true;
+  for (Component* c : w.all_of_type(Camera::static_type())) {
+    auto* cam = static_cast<Camera*>(c);
+    if (!cam->is_active_and_enabled()) continue;
     if (!first) first = cam;
-    if (cam->game_object()->compare_tag("MainCamera")) tagged = cam;
-    return tagged == nullptr;
-  });
+    if (cam->game_object()->compare_tag("MainCamera")) {
+      tagged = cam;
+      break;
+    }
+  }
   return tagged ? tagged : first;
 }
 

@@ -90,10 +90,15 @@ void RectTransform::refresh_self() {
 
 void RectTransform::refresh() {
   if (!game_object()) return;
-  std::vector<RectTransform*> chain;
-  for (RectTransform* r = this; r; r = r->parent_rect()) chain.push_back(r);
-  if (Canvas* c = chain.back()->game_object()->get_component<Canvas>()) c->fit_screen();
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->refresh_self();
+  refresh_down();
+}
+
+// The top of the chain first: its canvas fits the screen, then each element
+// is placed in its parent.
+void RectTransform::refresh_down() {
+  if (RectTransform* p = parent_rect()) p->refresh_down();
+  else if (Canvas* c = game_object()->get_component<Canvas>()) c->fit_screen();
+  refresh_self();
 }
 
 Vec2 RectTransform::anchored_position() {

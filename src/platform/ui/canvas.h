@@ -69,6 +69,7 @@ class RectTransform : public Component {
  private:
   friend class Canvas;
   void refresh_self();
+  void refresh_down();
   Vec2 reference_point() const;  // the anchors' point for the pivot, in the parent's local space
   std::uint64_t local_version() const;
   std::uint64_t written_ = 0;

@@ -34,11 +34,20 @@ bool send(GameObject* o, F&& f) {
   return !hs.empty();
 }
 
+// Whether the object has a live handler of type H.
+template <class H>
+bool has_handler(GameObject* o) {
+  if (!o->active_in_hierarchy() || o->is_destroying()) return false;
+  for (auto& c : o->components())
+    if (dynamic_cast<H*>(c.get()) && c->is_live()) return true;
+  return false;
+}
+
 // The object itself or its nearest parent with a handler of type H.
 template <class H>
 GameObject* handler_above(GameObject* o) {
   for (; o; o = o->parent())
-    if (!handlers_on<H>(o).empty()) return o;
+    if (has_handler<H>(o)) return o;
   return nullptr;
 }
 
@@ -50,7 +59,8 @@ bool handles_pointer(GameObject* o) {
 
 void draw_order(GameObject& o, int& counter, std::vector<std::pair<Graphic*, int>>& out) {
   if (!o.active_in_hierarchy() || o.is_destroying()) return;
-  for (auto* g : o.get_components<Graphic>()) out.emplace_back(g, counter++);
+  for (auto& c : o.components())
+    if (!c->is_destroying() && c->type().is_a(Graphic::static_type())) out.emplace_back(static_cast<Graphic*>(c.get()), counter++);
   for (auto& ch : o.children()) draw_order(*ch, counter, out);
 }
 }  // namespace
@@ -65,23 +75,22 @@ EventSystem::EventSystem(World& w) : world_(&w), input_(&Input::of(w)) {
 GameObject* EventSystem::hovered() const { return hovered_.empty() ? nullptr : hovered_.front().get(); }
 
 std::vector<RaycastResult> EventSystem::raycast_ui(Vec2 screen) {
-  struct Hit {
-    RaycastResult r;
-    int canvas;
-  };
-  std::vector<Hit> hits;
+  std::vector<RaycastResult> out;
+  raycast_ui(screen, out);
+  return out;
+}
+
+void EventSystem::raycast_ui(Vec2 screen, std::vector<RaycastResult>& out) {
+  out.clear();
+  ui_hits_.clear();
   int canvas_index = 0;
-  std::vector<Canvas*> canvases;
-  world_->visit_components(false, [&](Component& c) {
-    if (auto* cv = dynamic_cast<Canvas*>(&c); cv && cv->is_active_and_enabled() && cv->is_root())
-      canvases.push_back(cv);
-    return true;
-  });
-  for (Canvas* cv : canvases) {
-    std::vector<std::pair<Graphic*, int>> graphics;
+  world_->find_objects_of_type(canvases_);
+  for (Canvas* cv : canvases_) {
+    if (!cv->is_active_and_enabled() || !cv->is_root()) continue;
+    graphics_.clear();
     int counter = 0;
-    draw_order(*cv->game_object(), counter, graphics);
-    for (auto& [g, depth] : graphics) {
+    draw_order(*cv->game_object(), counter, graphics_);
+    for (auto& [g, depth] : graphics_) {
       if (!g->raycast(screen)) continue;
       RaycastResult r;
       r.object = g->game_object();
@@ -89,21 +98,19 @@ std::vector<RaycastResult> EventSystem::raycast_ui(Vec2 screen) {
       r.sorting_order = cv->sorting_order();
       r.depth = depth;
       r.screen_position = screen;
-      hits.push_back({r, canvas_index});
+      ui_hits_.push_back({r, canvas_index});
     }
     ++canvas_index;
   }
   // Front first: higher sorting order; at equal order the canvas found later
   // draws on top; within a canvas, later in the hierarchy draws on top.
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+  std::sort(ui_hits_.begin(), ui_hits_.end(), [](const UiHit& a, const UiHit& b) {
     if (a.r.sorting_order != b.r.sorting_order) return a.r.sorting_order > b.r.sorting_order;
     if (a.canvas != b.canvas) return a.canvas > b.canvas;
     return a.r.depth > b.r.depth;
   });
-  std::vector<RaycastResult> out;
-  out.reserve(hits.size());
-  for (auto& h : hits) out.push_back(h.r);
-  return out;
+  out.reserve(ui_hits_.size());
+  for (auto& h : ui_hits_) out.push_back(h.r);
 }
 
 std::vector<RaycastResult> EventSystem::raycast_world(Vec2 screen) {
@@ -127,9 +134,9 @@ void EventSystem::frame_begin(World&) {
   const Vec2 pos = in.pointer_position();
   RaycastResult top;
   if (in.pointer_present() && in.within_screen(pos)) {
-    auto ui = raycast_ui(pos);
-    if (!ui.empty()) {
-      top = ui.front();
+    raycast_ui(pos, ui_results_);
+    if (!ui_results_.empty()) {
+      top = ui_results_.front();
     } else {
       for (auto& r : raycast_world(pos))
         if (handles_pointer(r.object)) {
@@ -139,7 +146,8 @@ void EventSystem::frame_begin(World&) {
     }
   }
   over_ui_ = top.is_ui();
-  std::vector<GameObject*> chain;
+  std::vector<GameObject*>& chain = chain_;
+  chain.clear();
   for (GameObject* o = top.object; o; o = o->parent()) chain.push_back(o);
 
   for (auto& b : buttons_) {
@@ -157,8 +165,9 @@ void EventSystem::frame_begin(World&) {
 void EventSystem::hover(const std::vector<GameObject*>& chain, const RaycastResult& top) {
   PointerEventData& e = buttons_[0];
   auto in_chain = [&](GameObject* o) { return std::find(chain.begin(), chain.end(), o) != chain.end(); };
-  std::vector<Handle<GameObject>> old;
+  std::vector<Handle<GameObject>>& old = previous_hovered_;
   old.swap(hovered_);
+  hovered_.clear();
   for (GameObject* o : chain) hovered_.emplace_back(o);
   for (auto& h : old)
     if (GameObject* o = h.get(); o && !in_chain(o)) send<IPointerExitHandler>(o, [&](auto& x) { x.on_pointer_exit(e); });
@@ -166,6 +175,7 @@ void EventSystem::hover(const std::vector<GameObject*>& chain, const RaycastResu
     const bool was = std::any_of(old.begin(), old.end(), [&](auto& h) { return h.get() == o; });
     if (!was) send<IPointerEnterHandler>(o, [&](auto& x) { x.on_pointer_enter(e); });
   }
+  old.clear();
 }
 
 void EventSystem::press(int b, GameObject* target, const RaycastResult& top) {

@@ -19,6 +19,7 @@
 
 namespace lantern {
 
+class Canvas;
 class Input;
 
 class EventSystem : public WorldSystem {
@@ -35,6 +36,8 @@ class EventSystem : public WorldSystem {
 
   // Every UI graphic under the screen point, frontmost first.
   std::vector<RaycastResult> raycast_ui(Vec2 screen);
+  // The same into `out`, reusing its room (the frame's own search).
+  void raycast_ui(Vec2 screen, std::vector<RaycastResult>& out);
   // Every collider under the main camera's world point, in physics query order.
   std::vector<RaycastResult> raycast_world(Vec2 screen);
 
@@ -53,6 +56,17 @@ class EventSystem : public WorldSystem {
   std::array<PointerEventData, 3> buttons_;
   std::array<Handle<GameObject>, 3> click_target_;
   std::array<Handle<GameObject>, 3> last_press_;
+  // The frame's working lists, kept so a steady frame allocates nothing.
+  struct UiHit {
+    RaycastResult r;
+    int canvas;
+  };
+  std::vector<Canvas*> canvases_;
+  std::vector<std::pair<Graphic*, int>> graphics_;
+  std::vector<UiHit> ui_hits_;
+  std::vector<RaycastResult> ui_results_;
+  std::vector<GameObject*> chain_;
+  std::vector<Handle<GameObject>> previous_hovered_;
 };
 
 }  // namespace lantern

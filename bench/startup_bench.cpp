@@ -1,0 +1,91 @@
+// The game binary itself, from process start to exit: `lantern play` for one
+// frame (start-up) and the demo's whole walkthrough headless, reported as
+// game time per second of wall time.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+  bool ok = false;
+  double seconds = 0;
+  std::string out;
+};
+
+// Runs the binary with `args`, its standard output read back, its errors dropped.
+Run run(std::vector<std::string> args) {
+  Run r;
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) return r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fd[1]);
+  if (spawned == 0) {
+    char buf[4096];
+    for (ssize_t n; (n = read(pipe_fd[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  close(pipe_fd[0]);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return r;
+}
+
+// Game seconds from the run's last line "Stopped after N frames (S s of game time)".
+double game_seconds(const std::string& out) {
+  const auto at = out.rfind(" frames (");
+  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 9);
+}
+
+void play(benchmark::State& state, std::vector<std::string> extra) {
+  const auto data = std::filesystem::temp_directory_path() / ("lantern-startup-bench-" + std::to_string(getpid()));
+  double game = 0, wall = 0;
+  for (auto _ : state) {
+    // A fresh data folder each time: an autosave left behind would resume the game.
+    std::filesystem::remove_all(data);
+    std::vector<std::string> args{LANTERN_BIN, "play", "--headless", "--content", LANTERN_DEMO_DIR, "--data-dir", data.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Run r = run(args);
+    if (!r.ok) {
+      state.SkipWithError("lantern play failed");
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+    game += game_seconds(r.out);
+    wall += r.seconds;
+  }
+  std::filesystem::remove_all(data);
+  state.counters["times_real_time"] = wall > 0 ? game / wall : 0;
+}
+
+void BM_PlayOneFrame(benchmark::State& state) { play(state, {"--frames", "1"}); }
+BENCHMARK(BM_PlayOneFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Walkthrough(benchmark::State& state) { play(state, {"--script", LANTERN_DEMO_DIR "/walkthrough.script"}); }
+BENCHMARK(BM_Walkthrough)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
