@@ -1,6 +1,10 @@
 // lantern atlas pack: packs pictures into one atlas picture and its JSON.
+// Pictures are read and written by the image library, which only
+// lantern-window links: the lantern binary hands the command over to it.
+#ifdef LANTERN_WINDOW_BACKEND
 #include <SDL.h>
 #include <SDL_image.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "window_backend.h"
 #include "platform/render/sprite_atlas.h"
 #include "platform/store/files.h"
 
@@ -18,12 +23,6 @@ namespace lantern::cli {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kGap = 2;  // keeps filtered edges of neighbours apart
-
-struct SurfaceFree {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 bool valid_tag(const std::string& tag) {
   if (tag.empty()) return false;
@@ -31,6 +30,14 @@ bool valid_tag(const std::string& tag) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
   return true;
 }
+
+#ifdef LANTERN_WINDOW_BACKEND
+constexpr int kGap = 2;  // keeps filtered edges of neighbours apart
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 int pack(const std::string& tag, const fs::path& out, const std::string& picture, const std::vector<std::string>& inputs) {
   std::vector<Surface> pictures;
@@ -91,6 +98,7 @@ int pack(const std::string& tag, const fs::path& out, const std::string& picture
   std::printf("%s: %zu pictures in %d x %d\n", json.string().c_str(), pictures.size(), width, height);
   return 0;
 }
+#endif
 
 int run_atlas(const Parsed& p) {
   const auto& a = p.positional;
@@ -107,7 +115,14 @@ int run_atlas(const Parsed& p) {
     std::fprintf(stderr, "lantern atlas pack: --out DIR is required\n");
     return 2;
   }
+#ifdef LANTERN_WINDOW_BACKEND
   return pack(tag, p.get("out"), p.get("picture"), {a.begin() + 1, a.end()});
+#else
+  std::string why;
+  hand_over_to_window(&why);
+  std::fprintf(stderr, "lantern atlas pack: cannot start the window back-end: %s\n", why.c_str());
+  return 1;
+#endif
 }
 
 const Command atlas_cmd{
