@@ -73,3 +73,10 @@ def save_sound(samples, name):
         clipped = (max(-1.0, min(1.0, s)) for s in samples)
         out.writeframes(b"".join(struct.pack("<h", int(round(s * 32767))) for s in clipped))
     return path
+
+
+# Colours added for the character and the items.
+MOSS = (96, 140, 72, 255)
+MOSS_DARK = (64, 98, 52, 255)
+SKIN = (236, 190, 150, 255)
+ALARM = (214, 64, 64, 255)

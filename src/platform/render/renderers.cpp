@@ -16,6 +16,7 @@ LANTERN_REGISTER(SpriteRenderer) {
   LANTERN_FIELD(flipY);
   LANTERN_ENUM_FIELD(maskInteraction,
                {"None", "VisibleInsideMask", "VisibleOutsideMask"});
+  LANTERN_OP(SetSprite);
 }
 
 LANTERN_REGISTER(SpriteMask) {
