@@ -111,7 +111,8 @@ TEST(DemoLook, TheFurnaceShowsItsObjects) {
            {"the grey ore", -0.8f, -1.2f, 0.6f, 0.4f},
            {"the blue ore", 0.8f, -1.2f, 0.6f, 0.4f},
            {"the valve", 7, -1.4f, 0.5f, 0.3f},
-           {"the exit door", -8, -3, 0.7f, 1.6f}},
+           {"the exit door", -8, -3, 0.7f, 1.6f},
+           {"the hero", -6, -2, 0.4f, 1.2f}},
           {{"the wall above the ores", 0, 2, 2, 1}, {"the floor's lower right", 5, -4.3f, 2, 0.5f}});
 }
 

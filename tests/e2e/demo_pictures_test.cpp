@@ -1,0 +1,143 @@
+// The pictures the demo's objects show as it is played by taps: the hero's
+// from its animation set, the stove's and the valve's from their states, the
+// bar's item icons.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/game_host.h"
+#include "inventory/inventory_bar.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/render/renderers.h"
+#include "platform/ui/graphic.h"
+#include "run.h"
+
+using namespace lantern;
+
+namespace {
+
+// Plays `script` from `scene`, calling `look` after every frame.
+void play(const std::string& scene, const std::string& script, const TempDir& data,
+          const std::function<void(World&)>& look) {
+  std::string why;
+  GameConfig config;
+  config.content = LANTERN_DEMO_DIR;
+  config.first_scene = scene;
+  config.data_folder = data.path();
+  config.script = InputScript::parse(script, &why);
+  ASSERT_TRUE(config.script) << why;
+  GameHost host(std::move(config));
+  ASSERT_TRUE(host.start(&why)) << why;
+  RunLimits one;
+  one.frames = 1;
+  while (!host.script()->done()) {
+    host.run(one);
+    look(host.world());
+  }
+}
+
+std::string picture_of(World& w, const char* path) {
+  GameObject* o = w.find(path);
+  auto* r = o ? o->get_component<SpriteRenderer>() : nullptr;
+  return r && r->sprite ? r->sprite->name() : "";
+}
+
+// The hero's picture at each frame, and where the hero stood then.
+struct Seen {
+  std::string picture;
+  float x;
+};
+
+std::vector<Seen> play_furnace(const std::string& script, const TempDir& data) {
+  std::vector<Seen> seen;
+  play("Furnace", script, data, [&](World& w) {
+    GameObject* hero = w.find("Hero");
+    ASSERT_NE(hero, nullptr);
+    seen.push_back({picture_of(w, "Hero/Visual"), hero->position().x});
+  });
+  return seen;
+}
+
+// Each picture once, in the order first shown.
+void add_new(std::vector<std::string>& shown, const std::string& picture) {
+  if (shown.empty() || shown.back() != picture) shown.push_back(picture);
+}
+
+// The pictures shown while the hero walks one way, after the first tenth of
+// a second of each walk: the controller passes the velocity on that often.
+// (Physics steps less often than frames, so the way is read over four frames.)
+std::set<std::string> pictures_while(const std::vector<Seen>& seen, bool (*moving)(float dx)) {
+  std::set<std::string> out;
+  int run = 0;
+  for (std::size_t i = 4; i < seen.size(); ++i) {
+    run = moving(seen[i].x - seen[i - 4].x) ? run + 1 : 0;
+    if (run > 8) out.insert(seen[i].picture);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(HeroLook, TheWalkAnimatesAndTurnsAndTheStandFacesTheLastWay) {
+  const TempDir data("lantern-hero-walk");
+  // Right to the shelf, then left to the exit and back to the menu.
+  const auto seen = play_furnace("wait 0.3\ntap Bucket\nwait 2\ntap Exit\nwait 1.2\n", data);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().picture, "HeroRightIdle");
+  EXPECT_EQ(pictures_while(seen, [](float dx) { return dx > 0.001f; }),
+            (std::set<std::string>{"HeroRightIdle", "HeroRightWalkA", "HeroRightWalkB"}));
+  EXPECT_EQ(pictures_while(seen, [](float dx) { return dx < -0.001f; }),
+            (std::set<std::string>{"HeroLeftIdle", "HeroLeftWalkA", "HeroLeftWalkB"}));
+}
+
+TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPose) {
+  const TempDir data("lantern-hero-wrong");
+  const auto seen = play_furnace("wait 0.3\ntap GreyOre\nwait 3.5\n", data);
+  ASSERT_FALSE(seen.empty());
+  std::size_t puzzled = 0;
+  while (puzzled < seen.size() && seen[puzzled].picture != "HeroRightWrong") ++puzzled;
+  ASSERT_LT(puzzled, seen.size()) << "the wrong tap shows no reaction";
+  // Not before the hero has walked up to the ore, and it ends standing.
+  EXPECT_GT(seen[puzzled].x, -1.5f);
+  EXPECT_EQ(seen.back().picture, "HeroRightIdle");
+}
+
+TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIcons) {
+  const TempDir data("lantern-furnace-pictures");
+  std::vector<std::string> stove, valve;
+  std::set<std::string> icons;
+  std::string script;
+  {
+    std::ifstream in(LANTERN_DEMO_DIR "/walkthrough.script");
+    script.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  play("Boot", script, data, [&](World& w) {
+    if (!w.find("Stove")) return;  // the menu and level 1 come first
+    add_new(stove, picture_of(w, "Stove"));
+    add_new(valve, picture_of(w, "Valve/ValvePicture"));
+    for (UIItem* icon : w.find_objects_of_type<UIItem>())
+      if (icon->GetItem() && icon->GetImage())
+        icons.insert(icon->GetImage()->sprite() ? icon->GetImage()->sprite()->name() : "no picture");
+  });
+  // Cold and shut, open while the ores go in, the bellows' puff, then
+  // burning, with no cold frame between.
+  EXPECT_EQ(stove, (std::vector<std::string>{"Stove", "StoveOpen", "StovePuff", "StoveFired"}));
+  EXPECT_EQ(valve, (std::vector<std::string>{"Valve", "ValveHorizontal"}));
+  EXPECT_EQ(icons, (std::set<std::string>{"ItemWrongNozzle", "ItemRightNozzle"}));
+
+  // Resumed from the menu: the saved states put the same pictures back.
+  std::string back_stove, back_valve;
+  play("Boot", "wait 1\ntap ResumeButton\nwait 5\n", data, [&](World& w) {
+    if (!w.find("Stove")) return;
+    back_stove = picture_of(w, "Stove");
+    back_valve = picture_of(w, "Valve/ValvePicture");
+  });
+  EXPECT_EQ(back_stove, "StoveFired");
+  EXPECT_EQ(back_valve, "ValveHorizontal");
+}
