@@ -165,3 +165,14 @@ PICTURES.update({
     "valve_horizontal.png": lambda: valve_turned(True),
     "tube_door.png": tube_door,
 })
+
+SOUNDS = {
+    # Picking something up: a quick rising pair.
+    "pickup.wav": lambda: mix(tone(523, 0.1, decay=0.05), tone(784, 0.18, decay=0.08), at=[0, 0.07]),
+    # The stove catching: a dark whoosh and a low roar.
+    "stove.wav": lambda: mix(noise(0.9, decay=0.35, volume=0.6, smooth=0.93, attack=0.08),
+                             tone(70, 0.9, decay=0.4, volume=0.35, attack=0.05)),
+    # The valve: a metal squeak sliding up, then a clank.
+    "valve.wav": lambda: mix(tone(600, 0.25, decay=0.2, volume=0.35, slide=1400),
+                             noise(0.08, decay=0.02, volume=0.5, smooth=0.4), at=[0, 0.24]),
+}

@@ -29,3 +29,8 @@ PICTURES = {
     "button_play.png": lambda: menu_button("Play"),
     "button_resume.png": lambda: menu_button("Resume"),
 }
+
+SOUNDS = {
+    # A short click for every tap on a button.
+    "tap.wav": lambda: mix(tone(1200, 0.05, decay=0.012, volume=0.5), noise(0.02, decay=0.006, volume=0.3)),
+}

@@ -14,6 +14,7 @@
 #include "inventory/inventory_bar.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/audio/sound_source.h"
 #include "platform/render/renderers.h"
 #include "platform/ui/graphic.h"
 #include "run.h"
@@ -48,15 +49,22 @@ std::string picture_of(World& w, const char* path) {
   return r && r->sprite ? r->sprite->name() : "";
 }
 
+// The clips the scene's sound sources are playing.
+void listen(World& w, std::set<std::string>& heard) {
+  for (SoundSource* s : w.find_objects_of_type<SoundSource>())
+    if (s->is_playing() && s->get_clip()) heard.insert(s->get_clip()->name());
+}
+
 // The hero's picture at each frame, and where the hero stood then.
 struct Seen {
   std::string picture;
   float x;
 };
 
-std::vector<Seen> play_furnace(const std::string& script, const TempDir& data) {
+std::vector<Seen> play_furnace(const std::string& script, const TempDir& data, std::set<std::string>* heard = nullptr) {
   std::vector<Seen> seen;
   play("Furnace", script, data, [&](World& w) {
+    if (heard) listen(w, *heard);
     GameObject* hero = w.find("Hero");
     ASSERT_NE(hero, nullptr);
     seen.push_back({picture_of(w, "Hero/Visual"), hero->position().x});
@@ -96,9 +104,10 @@ TEST(HeroLook, TheWalkAnimatesAndTurnsAndTheStandFacesTheLastWay) {
             (std::set<std::string>{"HeroLeftIdle", "HeroLeftWalkA", "HeroLeftWalkB"}));
 }
 
-TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPose) {
+TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPoseAndSoundsWrong) {
   const TempDir data("lantern-hero-wrong");
-  const auto seen = play_furnace("wait 0.3\ntap GreyOre\nwait 3.5\n", data);
+  std::set<std::string> heard;
+  const auto seen = play_furnace("wait 0.3\ntap GreyOre\nwait 3.5\n", data, &heard);
   ASSERT_FALSE(seen.empty());
   std::size_t puzzled = 0;
   while (puzzled < seen.size() && seen[puzzled].picture != "HeroRightWrong") ++puzzled;
@@ -106,18 +115,20 @@ TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPose) {
   // Not before the hero has walked up to the ore, and it ends standing.
   EXPECT_GT(seen[puzzled].x, -1.5f);
   EXPECT_EQ(seen.back().picture, "HeroRightIdle");
+  EXPECT_EQ(heard, (std::set<std::string>{"Step", "Wrong"}));
 }
 
-TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIcons) {
+TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSounds) {
   const TempDir data("lantern-furnace-pictures");
   std::vector<std::string> stove, valve;
-  std::set<std::string> icons;
+  std::set<std::string> icons, heard;
   std::string script;
   {
     std::ifstream in(LANTERN_DEMO_DIR "/walkthrough.script");
     script.assign(std::istreambuf_iterator<char>(in), {});
   }
   play("Boot", script, data, [&](World& w) {
+    listen(w, heard);
     if (!w.find("Stove")) return;  // the menu and level 1 come first
     add_new(stove, picture_of(w, "Stove"));
     add_new(valve, picture_of(w, "Valve/ValvePicture"));
@@ -130,6 +141,7 @@ TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIcons) {
   EXPECT_EQ(stove, (std::vector<std::string>{"Stove", "StoveOpen", "StovePuff", "StoveFired"}));
   EXPECT_EQ(valve, (std::vector<std::string>{"Valve", "ValveHorizontal"}));
   EXPECT_EQ(icons, (std::set<std::string>{"ItemWrongNozzle", "ItemRightNozzle"}));
+  EXPECT_EQ(heard, (std::set<std::string>{"Tap", "Step", "PickUp", "Valve", "Stove"}));
 
   // Resumed from the menu: the saved states put the same pictures back.
   std::string back_stove, back_valve;
