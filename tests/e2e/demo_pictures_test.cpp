@@ -15,6 +15,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/audio/sound_source.h"
+#include "platform/render/cursor.h"
 #include "platform/render/renderers.h"
 #include "platform/ui/graphic.h"
 #include "run.h"
@@ -152,4 +153,17 @@ TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSou
   });
   EXPECT_EQ(back_stove, "StoveFired");
   EXPECT_EQ(back_valve, "ValveHorizontal");
+}
+
+TEST(FurnacePictures, TheCursorIsAHandOverThingsThatCanBeUsed) {
+  const TempDir data("lantern-furnace-cursor");
+  std::vector<std::string> cursor;
+  // The wall, the tube, the wall again, then a press on the toolbox.
+  play("Furnace", "wait 0.5\nmove 640 600\nwait 0.2\nmove 1144 382\nwait 0.2\nmove 640 600\nwait 0.2\n"
+                  "move 208 288\nwait 0.2\npress 208 288\nwait 0.2\n",
+       data, [&](World& w) {
+         const auto& t = Cursor::of(w).texture();
+         add_new(cursor, t ? t->name() : "arrow");
+       });
+  EXPECT_EQ(cursor, (std::vector<std::string>{"arrow", "CursorHand", "arrow", "CursorHand", "CursorHandPressed"}));
 }
