@@ -16,6 +16,16 @@ def menu_background():
     return img
 
 
+def saves_background():
+    # The saved-games menu: the same night and hills, no sign, so the panel and
+    # its texts stand clear.
+    img, d = canvas(1280, 720, NIGHT)
+    d.rectangle((0, 360, 1280, 720), fill=DUSK)
+    for i, x in enumerate(range(-80, 1360, 240)):
+        d.ellipse((x, 520 - (i % 2) * 40, x + 360, 860), fill=IRON, outline=INK, width=OUTLINE)
+    return img
+
+
 def menu_button(text):
     img, d = canvas(144, 72)
     d.rounded_rectangle((2, 2, 141, 69), radius=14, fill=BRICK, outline=INK, width=OUTLINE)
@@ -26,6 +36,7 @@ def menu_button(text):
 
 PICTURES = {
     "menu_background.png": menu_background,
+    "saves_background.png": saves_background,
     "button_play.png": lambda: menu_button("Play"),
     "button_resume.png": lambda: menu_button("Resume"),
 }
