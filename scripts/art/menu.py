@@ -26,8 +26,13 @@ def saves_background():
     return img
 
 
-def menu_button(text):
+def menu_button(text, pressed=False):
+    # Pressed: pushed in, darker and without its top light, the label lower.
     img, d = canvas(144, 72)
+    if pressed:
+        d.rounded_rectangle((2, 5, 141, 69), radius=14, fill=BRICK_DARK, outline=INK, width=OUTLINE)
+        label(d, text, (72, 41), 26, GLOW)
+        return img
     d.rounded_rectangle((2, 2, 141, 69), radius=14, fill=BRICK, outline=INK, width=OUTLINE)
     d.rounded_rectangle((10, 10, 133, 30), radius=8, fill=BRICK_DARK)
     label(d, text, (72, 38), 26)
@@ -39,6 +44,8 @@ PICTURES = {
     "saves_background.png": saves_background,
     "button_play.png": lambda: menu_button("Play"),
     "button_resume.png": lambda: menu_button("Resume"),
+    "button_play_pressed.png": lambda: menu_button("Play", True),
+    "button_resume_pressed.png": lambda: menu_button("Resume", True),
 }
 
 SOUNDS = {

@@ -167,3 +167,13 @@ TEST(FurnacePictures, TheCursorIsAHandOverThingsThatCanBeUsed) {
        });
   EXPECT_EQ(cursor, (std::vector<std::string>{"arrow", "CursorHand", "arrow", "CursorHand", "CursorHandPressed"}));
 }
+
+TEST(MenuPictures, ThePlayButtonLooksPressedWhileHeld) {
+  const TempDir data("lantern-menu-press");
+  std::vector<std::string> shown;
+  play("Boot", "wait 1.5\nmove 280 144\nwait 0.2\npress 280 144\nwait 0.2\nrelease 280 144\nframes 2\n", data,
+       [&](World& w) {
+         if (w.find("PlayButton")) add_new(shown, picture_of(w, "PlayButton/PlayButtonPicture"));
+       });
+  EXPECT_EQ(shown, (std::vector<std::string>{"ButtonPlay", "ButtonPlayPressed", "ButtonPlay"}));
+}
