@@ -122,7 +122,7 @@ TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPoseAndSoundsWrong) {
 TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSounds) {
   const TempDir data("lantern-furnace-pictures");
   std::vector<std::string> stove, valve;
-  std::set<std::string> icons, heard;
+  std::set<std::string> icons, heard, dragged;
   std::string script;
   {
     std::ifstream in(LANTERN_DEMO_DIR "/walkthrough.script");
@@ -133,6 +133,9 @@ TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSou
     if (!w.find("Stove")) return;  // the menu and level 1 come first
     add_new(stove, picture_of(w, "Stove"));
     add_new(valve, picture_of(w, "Valve/ValvePicture"));
+    if (GameObject* drag = w.find("Canvas/Drag Image"))
+      if (auto* image = drag->get_component<Image>(); image && image->enabled() && image->sprite())
+        dragged.insert(image->sprite()->name());
     for (UIItem* icon : w.find_objects_of_type<UIItem>())
       if (icon->GetItem() && icon->GetImage())
         icons.insert(icon->GetImage()->sprite() ? icon->GetImage()->sprite()->name() : "no picture");
@@ -143,6 +146,8 @@ TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSou
   EXPECT_EQ(valve, (std::vector<std::string>{"Valve", "ValveHorizontal"}));
   EXPECT_EQ(icons, (std::set<std::string>{"ItemWrongNozzle", "ItemRightNozzle"}));
   EXPECT_EQ(heard, (std::set<std::string>{"Tap", "Step", "PickUp", "Valve", "Stove"}));
+  // Both drags onto the tube carry the first icon of the bar.
+  EXPECT_EQ(dragged, (std::set<std::string>{"ItemWrongNozzle", "ItemRightNozzle"}));
 
   // Resumed from the menu: the saved states put the same pictures back.
   std::string back_stove, back_valve;
@@ -176,4 +181,19 @@ TEST(MenuPictures, ThePlayButtonLooksPressedWhileHeld) {
          if (w.find("PlayButton")) add_new(shown, picture_of(w, "PlayButton/PlayButtonPicture"));
        });
   EXPECT_EQ(shown, (std::vector<std::string>{"ButtonPlay", "ButtonPlayPressed", "ButtonPlay"}));
+}
+
+TEST(CutscenePictures, TheLidComesOffAndTheLampLights) {
+  const TempDir data("lantern-cut-pictures");
+  std::vector<std::string> lamp;
+  bool lid_seen = false, lid_gone = false;
+  play("Cutscenes", "wait 5\n", data, [&](World& w) {
+    add_new(lamp, picture_of(w, "LampPicture"));
+    GameObject* lid = w.find("Chest/Lid");
+    lid_seen = lid_seen || (lid && lid->active_in_hierarchy() && !picture_of(w, "Chest/Lid").empty());
+    lid_gone = !lid || !lid->active_in_hierarchy();  // the search skips inactive objects
+  });
+  EXPECT_EQ(lamp, (std::vector<std::string>{"LampDark", "LampLit"}));
+  EXPECT_TRUE(lid_seen) << "the shut chest shows its lid";
+  EXPECT_TRUE(lid_gone) << "the opened chest shows none";
 }
