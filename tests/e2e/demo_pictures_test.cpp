@@ -197,3 +197,20 @@ TEST(CutscenePictures, TheLidComesOffAndTheLampLights) {
   EXPECT_TRUE(lid_seen) << "the shut chest shows its lid";
   EXPECT_TRUE(lid_gone) << "the opened chest shows none";
 }
+
+TEST(HeroLook, TheWalkLevelShowsEveryFacing) {
+  const TempDir data("lantern-hero-facings");
+  std::string script;
+  {
+    std::ifstream in(LANTERN_DEMO_DIR "/walk.script");
+    script.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> shown;
+  play("Walk", script, data, [&](World& w) { shown.insert(picture_of(w, "Hero/Visual")); });
+  // Standing and both walking frames, for each way the paths go; never
+  // without a picture.
+  std::set<std::string> expected;
+  for (const char* facing : {"Right", "Left", "Up", "Down"})
+    for (const char* pose : {"Idle", "WalkA", "WalkB"}) expected.insert(std::string("Hero") + facing + pose);
+  EXPECT_EQ(shown, expected);
+}
