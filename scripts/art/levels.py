@@ -59,6 +59,19 @@ def level2_background():
     return img
 
 
+def level3_background():
+    # Dawn over a lake: the last level before the way home to the menu.
+    img, d = canvas(1280, 720, DUSK)
+    d.rectangle((0, 0, 1280, 200), fill=NIGHT)
+    d.ellipse((560, 300, 720, 460), fill=GLOW, outline=INK, width=OUTLINE)   # the rising sun
+    d.rectangle((0, 380, 1280, 720), fill=ORE_BLUE, outline=INK, width=OUTLINE)
+    for y in range(410, 720, 50):
+        d.line([(100 + y % 200, y), (1180 - y % 160, y)], fill=CREAM, width=2)
+    d.polygon([(0, 720), (0, 520), (380, 480), (820, 720)], fill=MOSS, outline=INK, width=OUTLINE)
+    label(d, "LEVEL 3", (640, 120), 64, GLOW)
+    return img
+
+
 def walk_background():
     img, d = canvas(1280, 720, MOSS)
     d.rectangle((0, 0, 1280, 150), fill=NIGHT)
@@ -125,6 +138,7 @@ def well():
 PICTURES = {
     "level1_background.png": level1_background,
     "level2_background.png": level2_background,
+    "level3_background.png": level3_background,
     "walk_background.png": walk_background,
     "storeroom_background.png": storeroom_background,
     "button_furnace.png": lambda: menu_button("Furnace"),
@@ -133,6 +147,8 @@ PICTURES = {
     "button_furnace_pressed.png": lambda: menu_button("Furnace", True),
     "button_level2_pressed.png": lambda: menu_button("Level 2", True),
     "button_level3_pressed.png": lambda: menu_button("Level 3", True),
+    "button_menu.png": lambda: menu_button("Menu"),
+    "button_menu_pressed.png": lambda: menu_button("Menu", True),
     "button_to_well.png": lambda: small_button("Well"),
     "button_to_cellar.png": lambda: small_button("Cellar"),
     "button_to_gate.png": lambda: small_button("Gate"),

@@ -180,3 +180,14 @@ TEST(DemoLook, TheSavedGamesMenuShowsItsButtonsAndSlots) {
             t.write("data/Slot1_demo.save", "");
           });
 }
+
+TEST(DemoLook, LevelOneShowsItsButtonsAndItsNumber) {
+  TempDir t("lantern-look-level");
+  t.write("play.script", "wait 1.5\ntap PlayButton\nwait 3\n");
+  look_at("--script " + (t.path() / "play.script").string() + " ", "level1_background.png",
+          {{"the Furnace button", -5, -3, 1.8f, 0.8f}, {"the Level 2 button", 5, -3, 1.8f, 0.8f}},
+          {{"the sky", 0.5f, 3.2f, 2, 0.6f}},
+          {{"the Furnace label", -5, -3.1f, 1.5f, 0.4f},
+           {"the Level 2 label", 5, -3.1f, 1.5f, 0.4f},
+           {"the scene number", 8, 4.5f, 0.8f, 0.55f}});
+}
