@@ -26,6 +26,17 @@ def saves_background():
     return img
 
 
+def loading_background():
+    # Between scenes: the lantern on black; the percentage is written below it.
+    img, d = canvas(1280, 720, (12, 12, 20, 255))
+    box(d, (610, 250, 670, 340), GLOW)
+    d.polygon([(600, 250), (680, 250), (640, 215)], fill=IRON, outline=INK)
+    d.line([(640, 262), (640, 330)], fill=FIRE, width=8)
+    box(d, (630, 340, 650, 420), WOOD_DARK, 3)
+    label(d, "Loading", (640, 500), 40, CREAM)
+    return img
+
+
 def menu_button(text, pressed=False):
     # Pressed: pushed in, darker and without its top light, the label lower.
     img, d = canvas(144, 72)
@@ -42,6 +53,7 @@ def menu_button(text, pressed=False):
 PICTURES = {
     "menu_background.png": menu_background,
     "saves_background.png": saves_background,
+    "loading_background.png": loading_background,
     "button_play.png": lambda: menu_button("Play"),
     "button_resume.png": lambda: menu_button("Resume"),
     "button_play_pressed.png": lambda: menu_button("Play", True),

@@ -191,3 +191,13 @@ TEST(DemoLook, LevelOneShowsItsButtonsAndItsNumber) {
            {"the Level 2 label", 5, -3.1f, 1.5f, 0.4f},
            {"the scene number", 8, 4.5f, 0.8f, 0.55f}});
 }
+
+TEST(DemoLook, TheLoadingScreenShowsItsPictureAndPercentage) {
+  // Half a second after leaving level 1 the next one is still loading.
+  TempDir t("lantern-look-loading");
+  t.write("play.script", "wait 1.5\ntap PlayButton\nwait 3\ntap ExitButton\nframes 30\n");
+  look_at("--script " + (t.path() / "play.script").string() + " ", "loading_background.png", {},
+          // As drawn: the picture fills the screen, nothing of the level shows.
+          {{"the lantern", 0, 1.2f, 1, 1.4f}, {"the Loading label", 0, -1.95f, 2.4f, 0.6f}, {"the dark", -6, 2, 3, 3}},
+          {{"the percentage", 0, -4, 2.7f, 0.6f}});
+}
