@@ -27,7 +27,7 @@ seen() {
 }
 
 seen "Lantern demo: the first scene has started" 60 || fail "the menu did not start"
-window=$(xdotool search --sync --name '^Lantern$' | head -n 1)
+window=$(timeout 60 xdotool search --sync --name '^Lantern$' | head -n 1)
 [ -n "$window" ] || fail "no window named Lantern"
 
 # Window pixels, from the top left: x = 640 + 72 * world x, y = 360 - 72 * world y.
