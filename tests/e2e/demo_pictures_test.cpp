@@ -105,6 +105,16 @@ TEST(HeroLook, TheWalkAnimatesAndTurnsAndTheStandFacesTheLastWay) {
             (std::set<std::string>{"HeroLeftIdle", "HeroLeftWalkA", "HeroLeftWalkB"}));
 }
 
+TEST(HeroLook, ATapOnTheFloorIsHeardAndTheWalkThere) {
+  const TempDir data("lantern-hero-floor");
+  std::set<std::string> heard;
+  // The floor near the shelf's way-point.
+  const auto seen = play_furnace("wait 0.3\ntap 450 150\nwait 1.5\n", data, &heard);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NEAR(seen.back().x, -3, 0.05) << "it walked to the shelf";
+  EXPECT_EQ(heard, (std::set<std::string>{"Tap", "Step"}));
+}
+
 TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPoseAndSoundsWrong) {
   const TempDir data("lantern-hero-wrong");
   std::set<std::string> heard;
