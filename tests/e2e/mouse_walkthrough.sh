@@ -68,9 +68,14 @@ act "Furnace: the right nozzle is fitted" 1 drag 60 50 1144 338
 act "Furnace: the valve turns right" 1 click 1144 461                         # the valve
 act "Furnace: the bucket is put down" 1 click 856 374                         # the hearth
 act "Furnace: the stove is fired" 1 click 971 360
+# The burning stove reaches the autosave a moment later (the cut-scene queue
+# autosaves when it hands input back): wait for it in the file.
+for ((i = 0; i < 300; i++)); do
+  "$bin" save dump "$data/AutoSave.save" 2>/dev/null | grep -qF '"StoveInner":"Fire"' && break
+  sleep 0.1
+done
 # Done as a person is done: the window is closed (SDL turns the signal into
-# its quit event) and the game ends on its own, saving as it goes.
-sleep 1
+# its quit event) and the game ends on its own.
 kill -TERM "$game"
 wait "$game"
 echo "mouse walkthrough: done, the game exited with $?"
