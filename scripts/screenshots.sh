@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes screenshots of the demo's scenes to docs/screenshots/ (headless, off
-# screen): the menu, the furnace at start and the furnace after its walkthrough.
+# screen): the menu, the furnace at start and the furnace after its walkthrough,
+# the items storeroom with its bar, and the saved-games menu with a saved slot.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -18,3 +19,13 @@ shot() {  # NAME ARGS...
 shot menu --frames 60
 shot furnace --scene Furnace --frames 120
 shot furnace-fired --script "$root/content/demo/walkthrough.script"
+printf 'frames 3\ntap Shelf\nframes 2\ntap Crate\nframes 10\n' >"$data/items.script"
+shot items --scene Items --script "$data/items.script"
+saves="$data/saves"
+mkdir -p "$saves"
+printf '{"Slot_demo": 1, "LastFileName_demo": "Slot1_demo", "Slot1_demo": 7, "SaveDate_Slot1_demo": "24.12, 21:40"}\n' \
+  >"$saves/settings.json"
+: >"$saves/Slot1_demo.save"
+echo "screenshot: $out/save-menu.png"
+"$bin" play --headless --content "$root/content/demo" --data-dir "$saves" --screenshot "$out/save-menu.png" \
+  --scene SaveMenu --script "$root/tests/e2e/saves_menu.script" >/dev/null

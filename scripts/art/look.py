@@ -73,3 +73,51 @@ def save_sound(samples, name):
         clipped = (max(-1.0, min(1.0, s)) for s in samples)
         out.writeframes(b"".join(struct.pack("<h", int(round(s * 32767))) for s in clipped))
     return path
+
+
+# Colours added for the character and the items.
+MOSS = (96, 140, 72, 255)
+MOSS_DARK = (64, 98, 52, 255)
+SKIN = (236, 190, 150, 255)
+ALARM = (214, 64, 64, 255)
+
+
+def _envelope(i, n, attack, decay):
+    t = i / RATE
+    rise = min(1.0, t / attack) if attack > 0 else 1.0
+    return rise * (2.718281828 ** (-t / decay)) * (1.0 if i < n else 0.0)
+
+
+def tone(freq, seconds, decay=0.1, volume=0.6, slide=0.0, attack=0.004):
+    """A sine note that fades; `slide` bends the pitch by that many Hz a second."""
+    import math
+
+    n = int(seconds * RATE)
+    out, phase = [], 0.0
+    for i in range(n):
+        phase += 2 * math.pi * (freq + slide * i / RATE) / RATE
+        out.append(volume * _envelope(i, n, attack, decay) * math.sin(phase))
+    return out
+
+
+def noise(seconds, decay=0.05, volume=0.5, smooth=0.0, attack=0.002):
+    """A burst of noise; `smooth` (0..1) darkens it. The same bytes every run."""
+    n = int(seconds * RATE)
+    out, state, last = [], 12345, 0.0
+    for i in range(n):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        white = state / 0x3FFFFFFF - 1.0
+        last = smooth * last + (1 - smooth) * white
+        out.append(volume * _envelope(i, n, attack, decay) * last)
+    return out
+
+
+def mix(*parts, at=None):
+    """Sums sounds; `at` gives each part's start in seconds (default 0)."""
+    at = at or [0.0] * len(parts)
+    starts = [int(s * RATE) for s in at]
+    out = [0.0] * max(s + len(p) for s, p in zip(starts, parts))
+    for s, p in zip(starts, parts):
+        for i, v in enumerate(p):
+            out[s + i] += v
+    return out

@@ -1,6 +1,10 @@
 // Content files: scenes, assets, templates, references, events, bad content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "../support/log_capture.h"
 #include "../support/content_scene.h"
 #include "content_fixture.h"
@@ -273,6 +277,33 @@ TEST(Content, CheckCoversEveryFileAndMalformedJson) {
 
   auto missing = check_content(dir.path() / "nowhere");
   EXPECT_FALSE(missing.opened);
+}
+
+// Without the window's decoder (this binary has none) a picture is judged by
+// its PNG header; sounds by the game's own WAV and Ogg reader.
+TEST(Content, CheckNamesMediaFilesThatAreMissingOrDoNotDecode) {
+  Quiet q;
+  ContentDir dir;
+  dir.write("scenes/Main.json", R"({"objects": []})");
+  dir.write("Art/good.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x02", 24));
+  dir.write("Art/text.png", "not a picture");
+  dir.write("Sounds/text.wav", "RIFF....WAVE but no chunks");
+  dir.write("Resources/Sprites/Good.json", R"({"type": "Sprite", "picture": "Art/good.png"})");
+  dir.write("Resources/Sprites/Gone.json", R"({"type": "Sprite", "picture": "Art/gone.png"})");
+  dir.write("Resources/Sprites/Text.json", R"({"type": "Sprite", "picture": "Art/text.png"})");
+  dir.write("Resources/Textures/Folder.json", R"({"type": "Texture", "picture": "Art"})");
+  dir.write("Resources/Sounds/Gone.json", R"({"type": "SoundClip", "file": "Sounds/gone.wav"})");
+  dir.write("Resources/Sounds/Text.json", R"({"type": "SoundClip", "file": "Sounds/text.wav"})");
+  std::vector<std::string> lines;
+  for (const auto& p : check_content(dir.path()).problems) lines.push_back(p.line());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Resources/Sounds/Gone.json:file: sound file 'Sounds/gone.wav' does not exist",
+                       "Resources/Sounds/Text.json:file: sound file 'Sounds/text.wav' does not decode",
+                       "Resources/Sprites/Gone.json:picture: picture file 'Art/gone.png' does not exist",
+                       "Resources/Sprites/Text.json:picture: picture file 'Art/text.png' does not decode",
+                       "Resources/Textures/Folder.json:picture: picture file 'Art' does not exist",
+                   }));
 }
 
 TEST(Content, CheckRunsTheAssetsOwnConsistencyChecks) {

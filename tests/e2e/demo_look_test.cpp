@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,10 +68,28 @@ struct Spot {
   float x, y, w, h;
 };
 
-// `options` choose the scene or script and how long to play.
+// Share of pixels in a world-unit box that are light (a label's letters on a
+// button, whatever the button's colour).
+double light(const Rgb8& shot, const Spot& s) {
+  const int x0 = static_cast<int>(640 + (s.x - s.w / 2) * 72), x1 = static_cast<int>(640 + (s.x + s.w / 2) * 72);
+  const int y0 = static_cast<int>(360 - (s.y + s.h / 2) * 72), y1 = static_cast<int>(360 - (s.y - s.h / 2) * 72);
+  int n = 0, lit = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 c = shot.at(x, y);
+      ++n;
+      lit += ((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 190 && (c & 255) > 170;
+    }
+  return n ? static_cast<double>(lit) / n : 0;
+}
+
+// `options` choose the scene or script and how long to play; `labels` are
+// boxes that must hold light letters; `seed` fills the data folder first.
 void look_at(const std::string& options, const char* background, const std::vector<Spot>& things,
-             const std::vector<Spot>& empty) {
+             const std::vector<Spot>& empty, const std::vector<Spot>& labels = {},
+             const std::function<void(const TempDir&)>& seed = {}) {
   TempDir t("lantern-look");
+  if (seed) seed(t);
   const fs::path shot_file = t.path() / "shot.png";
   const RunResult r = run_command("env -u DISPLAY -u WAYLAND_DISPLAY " LANTERN_BIN " play --headless " + options +
                                   "--data-dir " + (t.path() / "data").string() + " --screenshot " +
@@ -92,6 +111,11 @@ void look_at(const std::string& options, const char* background, const std::vect
     EXPECT_LT(changed(shot, bg, s.x, s.y, s.w, s.h), 0.05) << s.what << " shows the background as drawn";
   for (const Spot& s : things)
     EXPECT_GT(changed(shot, bg, s.x, s.y, s.w, s.h), 0.3) << s.what << " stands out from the background";
+  for (const Spot& s : labels) {
+    const double share = light(shot, s);
+    EXPECT_GT(share, 0.04) << s.what << " shows its letters";
+    EXPECT_LT(share, 0.6) << s.what << " is letters, not a light box";
+  }
 }
 
 }  // namespace
@@ -101,7 +125,8 @@ TEST(DemoLook, TheMenuShowsItsBackgroundAndBothButtons) {
   look_at("--frames 90 ", "menu_background.png", {{"the Play button", -5, -3, 2, 1}, {"the Resume button", 5, -3, 2, 1}},
           // The post stands across the frame's diagonal, where a sheared
           // background would break it.
-          {{"the sky between the buttons", 0, 3.6f, 3, 0.8f}, {"the lantern's post", 0, -0.6f, 1, 1}});
+          {{"the sky between the buttons", 0, 3.6f, 3, 0.8f}, {"the lantern's post", 0, -0.6f, 1, 1}},
+          {{"the Play label", -5, -3.1f, 1.4f, 0.4f}, {"the Resume label", 5, -3.1f, 1.6f, 0.4f}});
 }
 
 TEST(DemoLook, TheFurnaceShowsItsObjects) {
@@ -111,7 +136,8 @@ TEST(DemoLook, TheFurnaceShowsItsObjects) {
            {"the grey ore", -0.8f, -1.2f, 0.6f, 0.4f},
            {"the blue ore", 0.8f, -1.2f, 0.6f, 0.4f},
            {"the valve", 7, -1.4f, 0.5f, 0.3f},
-           {"the exit door", -8, -3, 0.7f, 1.6f}},
+           {"the exit door", -8, -3, 0.7f, 1.6f},
+           {"the hero", -6, -2, 0.4f, 1.2f}},
           {{"the wall above the ores", 0, 2, 2, 1}, {"the floor's lower right", 5, -4.3f, 2, 0.5f}});
 }
 
@@ -119,4 +145,59 @@ TEST(DemoLook, TheFiredFurnaceShowsTheBucketOnTheHearth) {
   look_at("--script " LANTERN_DEMO_DIR "/walkthrough.script ", "furnace_background.png",
           {{"the stove", 4.6f, 0, 1.2f, 1.6f}, {"the bucket on the hearth", 3, -1.2f, 0.6f, 0.6f}},
           {{"the shelf the bucket left", -3, -1.2f, 0.6f, 0.6f}});
+}
+
+TEST(DemoLook, TheStoreroomShowsItsThingsAndTheBarItsIcons) {
+  // Shelf and crate emptied: oil, lamp, knife and rope in the bar (icons
+  // 100 px wide from x = 10, 10 apart, along the top).
+  TempDir t("lantern-look-items");
+  t.write("taps.script", "frames 3\ntap Shelf\nframes 2\ntap Crate\nframes 10\n");
+  look_at("--scene Items --script " + (t.path() / "taps.script").string() + " ", "storeroom_background.png",
+          {{"the oil icon", -8.06f, 4.31f, 1, 1},
+           {"the lamp icon", -6.53f, 4.31f, 1, 1},
+           {"the knife icon", -5, 4.31f, 0.6f, 0.6f},
+           {"the rope icon", -3.47f, 4.31f, 1, 1},
+           {"the dark door", 4, -1, 1.4f, 2.6f},
+           {"the well", -4, -1.2f, 1.4f, 1}},
+          {{"the bar after its icons", 4, 4.31f, 4, 1}, {"the floor", 0, -4, 4, 0.8f}});
+}
+
+TEST(DemoLook, TheSavedGamesMenuShowsItsButtonsAndSlots) {
+  // A slot saved before: the menu offers Resume and Saved games, and the
+  // Saved games button opens the slots.
+  look_at("--scene SaveMenu --script " LANTERN_SOURCE_DIR "/tests/e2e/saves_menu.script ", "saves_background.png",
+          {{"the New game button", -4.17f, 1.67f, 4, 0.8f},
+           {"the first slot", 3.61f, 2.36f, 6.5f, 1.8f},
+           {"the Back button", 3.61f, -4.03f, 2.5f, 0.7f}},
+          {{"the sky above the slots", 3.61f, 4.75f, 6, 0.3f}},
+          {{"the New game label", -4.17f, 1.67f, 4, 0.8f},
+           {"the Resume label", -4.17f, 0.42f, 4, 0.8f},
+           {"the Saved games label", -4.17f, -0.83f, 4, 0.8f},
+           {"the first slot's Load label", 6.25f, 1.9f, 1.5f, 0.6f}},
+          [](const TempDir& t) {
+            t.write("data/settings.json", R"({"Slot_demo": 1, "LastFileName_demo": "Slot1_demo", "Slot1_demo": 7,
+                                              "SaveDate_Slot1_demo": "24.12, 21:40"})");
+            t.write("data/Slot1_demo.save", "");
+          });
+}
+
+TEST(DemoLook, LevelOneShowsItsButtonsAndItsNumber) {
+  TempDir t("lantern-look-level");
+  t.write("play.script", "wait 1.5\ntap PlayButton\nwait 3\n");
+  look_at("--script " + (t.path() / "play.script").string() + " ", "level1_background.png",
+          {{"the Furnace button", -5, -3, 1.8f, 0.8f}, {"the Level 2 button", 5, -3, 1.8f, 0.8f}},
+          {{"the sky", 0.5f, 3.2f, 2, 0.6f}},
+          {{"the Furnace label", -5, -3.1f, 1.5f, 0.4f},
+           {"the Level 2 label", 5, -3.1f, 1.5f, 0.4f},
+           {"the scene number", 8, 4.5f, 0.8f, 0.55f}});
+}
+
+TEST(DemoLook, TheLoadingScreenShowsItsPictureAndPercentage) {
+  // Half a second after leaving level 1 the next one is still loading.
+  TempDir t("lantern-look-loading");
+  t.write("play.script", "wait 1.5\ntap PlayButton\nwait 3\ntap ExitButton\nframes 30\n");
+  look_at("--script " + (t.path() / "play.script").string() + " ", "loading_background.png", {},
+          // As drawn: the picture fills the screen, nothing of the level shows.
+          {{"the lantern", 0, 1.2f, 1, 1.4f}, {"the Loading label", 0, -1.95f, 2.4f, 0.6f}, {"the dark", -6, 2, 3, 3}},
+          {{"the percentage", 0, -4, 2.7f, 0.6f}});
 }

@@ -89,4 +89,12 @@ float SoundClip::seconds() const {
   return probed_length_;
 }
 
+void SoundClip::validate(const Reporter& report) const {
+  if (file.empty()) return;
+  const std::string path = file_path();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) report("file", "sound file '" + file + "' does not exist");
+  else if (!(read_sound_length(path) > 0)) report("file", "sound file '" + file + "' does not decode");
+}
+
 }  // namespace lantern

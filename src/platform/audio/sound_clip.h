@@ -25,6 +25,8 @@ class SoundClip : public Asset {
   // The length to play by: the field, else the file's, read once.
   float seconds() const;
   std::string file_path() const;
+  // A named sound file that is missing or is neither WAV nor Ogg Vorbis.
+  void validate(const Reporter& report) const override;
 
  private:
   mutable bool probed_ = false;

@@ -23,6 +23,7 @@ LANTERN_REGISTER(SoundSource) {
   LANTERN_OP(Stop);
   LANTERN_OP(Pause);
   LANTERN_OP(UnPause);
+  LANTERN_OP(PlayClip);
 }
 
 SoundSource::SoundSource(const SoundSource& o)
@@ -145,6 +146,12 @@ void AudioSystem::frame_end(World& w) {
     voices_.push_back({s->get_clip().get(), s->time(), s->effective_gain(), s->pitch, s->loop, s, s->advancing()});
   }
   output_->render(voices_, w.time().unscaled_delta_time());
+}
+
+void SoundSource::PlayClip(std::shared_ptr<SoundClip> c) {
+  if (!c) return;
+  set_clip(std::move(c));
+  play();
 }
 
 }  // namespace lantern

@@ -67,6 +67,9 @@ class SoundSource : public Component {
   void Stop() { stop(); }
   void Pause() { pause(); }
   void UnPause() { unpause(); }
+  // One source serves several short sounds: the clip named by the call plays
+  // from its start (the animation state machine has its own Play).
+  void PlayClip(std::shared_ptr<SoundClip> c);
 
  private:
   const AudioSystem& audio() const;

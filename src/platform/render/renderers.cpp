@@ -17,6 +17,7 @@ LANTERN_REGISTER(SpriteRenderer) {
   LANTERN_FIELD(flipY);
   LANTERN_ENUM_FIELD(maskInteraction,
                {"None", "VisibleInsideMask", "VisibleOutsideMask"});
+  LANTERN_OP(SetSprite);
 }
 
 void SpriteRenderer::set_sprite(std::shared_ptr<Sprite> s) {

@@ -26,6 +26,8 @@ class SpriteRenderer : public Component {
   MaskInteraction maskInteraction = MaskInteraction::None;
 
   void set_sprite(std::shared_ptr<Sprite> s);
+  // The designer call, so animation events and timelines can swap pictures.
+  void SetSprite(std::shared_ptr<Sprite> s) { set_sprite(std::move(s)); }
   void set_color(Color c) { color = c; }
   // World-space size of the sprite under the object's scale.
   Vec2 world_size() const;

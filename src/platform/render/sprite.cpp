@@ -52,6 +52,18 @@ std::string resolve(const std::string& picture) {
   return picture;
 }
 
+PictureDecoder g_decoder = nullptr;
+
+// The labelled box the game draws for a bad picture stays the fallback at run
+// time; the check names the file so it is mended before that.
+void check_picture(const std::string& picture, const Asset::Reporter& report) {
+  if (picture.empty()) return;
+  const std::string path = resolve(picture);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) report("picture", "picture file '" + picture + "' does not exist");
+  else if (!picture_decodes(path)) report("picture", "picture file '" + picture + "' does not decode");
+}
+
 Vec2 file_size(const std::string& path) {
   int w = 0, h = 0;
   if (!read_picture_size(path, w, h)) return {};
@@ -59,7 +71,16 @@ Vec2 file_size(const std::string& path) {
 }
 }  // namespace
 
+void set_picture_decoder(PictureDecoder decoder) { g_decoder = decoder; }
+
+bool picture_decodes(const std::string& path) {
+  if (g_decoder) return g_decoder(path);
+  int w = 0, h = 0;
+  return read_picture_size(path, w, h);
+}
+
 std::string Texture::picture_path() const { return resolve(picture); }
+void Texture::validate(const Reporter& report) const { check_picture(picture, report); }
 
 Vec2 Texture::pixel_size() const {
   if (width > 0 && height > 0) return {static_cast<float>(width), static_cast<float>(height)};
@@ -67,6 +88,7 @@ Vec2 Texture::pixel_size() const {
 }
 
 std::string Sprite::picture_path() const { return resolve(picture); }
+void Sprite::validate(const Reporter& report) const { check_picture(picture, report); }
 
 Vec2 Sprite::pixel_size() const {
   if (rectSize.x > 0 && rectSize.y > 0) return rectSize;

@@ -17,6 +17,12 @@ namespace lantern {
 // is missing or no PNG.
 bool read_picture_size(const std::string& path, int& width, int& height);
 
+// Whether a picture file decodes the way the game will draw it. The window
+// back-end installs its decoder; without one only the PNG header is read.
+using PictureDecoder = bool (*)(const std::string& path);
+void set_picture_decoder(PictureDecoder decoder);
+bool picture_decodes(const std::string& path);
+
 class Texture : public Asset {
   LANTERN_TYPE(Texture, Asset)
 
@@ -28,6 +34,8 @@ class Texture : public Asset {
   // The picture's size, from the fields or else its file (0 x 0 if unknown).
   Vec2 pixel_size() const;
   std::string picture_path() const;
+  // A named picture file that is missing or does not decode.
+  void validate(const Reporter& report) const override;
 };
 
 class Sprite : public Asset {
@@ -52,6 +60,7 @@ class Sprite : public Asset {
   // Size in world units.
   Vec2 size() const;
   std::string picture_path() const;
+  void validate(const Reporter& report) const override;
 };
 
 }  // namespace lantern

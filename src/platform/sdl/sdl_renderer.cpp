@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/render/sprite.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -107,6 +108,16 @@ SdlRenderer::~SdlRenderer() {
   if (world_) SDL_DestroyTexture(world_);
   if (frame_) SDL_DestroyTexture(frame_);
 }
+
+// `lantern check` decodes pictures with the same loader that draws them.
+[[maybe_unused]] static const bool g_picture_decoder = [] {
+  set_picture_decoder([](const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (s) SDL_FreeSurface(s);
+    return s != nullptr;
+  });
+  return true;
+}();
 
 SDL_Texture* SdlRenderer::picture(const std::string& path) {
   auto it = pictures_.find(path);
