@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "window_backend.h"
 #include "platform/content/check.h"
 #include "platform/store/log.h"
 
@@ -12,6 +13,13 @@ int run_check(const Parsed& p) {
   if (p.positional.size() > 1) {
     std::fprintf(stderr, "lantern check: give one content folder, not %zu\n", p.positional.size());
     return 2;
+  }
+  if (!window_opener()) {
+    // Pictures decode with the window's image library, which only
+    // lantern-window links; without it they are checked by their header.
+    std::string why;
+    hand_over_to_window(&why);
+    std::fprintf(stderr, "lantern check: pictures are checked by their header only (%s)\n", why.c_str());
   }
   const std::string dir = p.positional.empty() ? std::string(LANTERN_DEFAULT_CONTENT) : p.positional.front();
   log::set_console(false);  // problems are printed below, once each

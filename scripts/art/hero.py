@@ -107,9 +107,8 @@ FRAMES["Left"]["wrong"] = lambda: puzzled("side", flip=True)
 PICTURES = {f"hero_{facing.lower()}_{pose}.png": draw
             for facing, poses in FRAMES.items() for pose, draw in poses.items()}
 
+# Footsteps are the music module's, one set per ground.
 SOUNDS = {
-    # A soft footfall, twice in each walk pass.
-    "step.wav": lambda: noise(0.09, decay=0.025, volume=0.45, smooth=0.85),
-    # Two falling notes: that did not work.
+    # Two falling notes, the hero's first voice on a wrong tap: that did not work.
     "wrong.wav": lambda: mix(tone(392, 0.16, decay=0.08, volume=0.5), tone(262, 0.3, decay=0.12, volume=0.5), at=[0, 0.14]),
 }

@@ -1,6 +1,7 @@
 // The pictures the demo's objects show as it is played by taps: the hero's
 // from its animation set, the stove's and the valve's from their states, the
 // bar's item icons.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -112,7 +113,9 @@ TEST(HeroLook, ATapOnTheFloorIsHeardAndTheWalkThere) {
   const auto seen = play_furnace("wait 0.3\ntap 450 150\nwait 1.5\n", data, &heard);
   ASSERT_FALSE(seen.empty());
   EXPECT_NEAR(seen.back().x, -3, 0.05) << "it walked to the shelf";
-  EXPECT_EQ(heard, (std::set<std::string>{"Tap", "Step"}));
+  EXPECT_TRUE(heard.contains("Tap"));
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const std::string& c) { return c.starts_with("Step_Stone"); }))
+      << "footsteps on the stone floor";
 }
 
 TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPoseAndSoundsWrong) {
@@ -126,7 +129,7 @@ TEST(HeroLook, AnOreTappedWithoutTheBucketShowsThePuzzledPoseAndSoundsWrong) {
   // Not before the hero has walked up to the ore, and it ends standing.
   EXPECT_GT(seen[puzzled].x, -1.5f);
   EXPECT_EQ(seen.back().picture, "HeroRightIdle");
-  EXPECT_EQ(heard, (std::set<std::string>{"Step", "Wrong"}));
+  EXPECT_TRUE(heard.contains("Wrong")) << "the hero's first voice on a wrong tap";
 }
 
 TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSounds) {
@@ -155,7 +158,7 @@ TEST(FurnacePictures, TheStoveAndTheValveShowTheirStatesAndTheBarItsIconsWithSou
   EXPECT_EQ(stove, (std::vector<std::string>{"Stove", "StoveOpen", "StovePuff", "StoveFired"}));
   EXPECT_EQ(valve, (std::vector<std::string>{"Valve", "ValveHorizontal"}));
   EXPECT_EQ(icons, (std::set<std::string>{"ItemWrongNozzle", "ItemRightNozzle"}));
-  EXPECT_EQ(heard, (std::set<std::string>{"Tap", "Step", "PickUp", "Valve", "Stove"}));
+  for (const char* c : {"Tap", "PickUp", "Valve", "Stove"}) EXPECT_TRUE(heard.contains(c)) << c;
   // Both drags onto the tube carry the first icon of the bar.
   EXPECT_EQ(dragged, (std::set<std::string>{"ItemWrongNozzle", "ItemRightNozzle"}));
 

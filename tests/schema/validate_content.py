@@ -38,6 +38,10 @@ BEYOND_A_SCHEMA = {
     "atlas-sprite-no-tag": "a tag named in another file",
     "atlas-tag-empty": "a text's length, a bound the registry does not record",
     "atlas-tag-twice": "tags unique across files",
+    "picture-missing": "a picture file that is not there",
+    "picture-not-decoding": "a picture file that does not decode",
+    "sound-missing": "a sound file that is not there",
+    "sound-not-decoding": "a sound file that does not decode",
 }
 
 
