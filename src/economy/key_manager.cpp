@@ -1,10 +1,12 @@
 #include "economy/key_manager.h"
 
 #include "core/game_progress_manager.h"
+#include "economy/ad_adapters.h"
 #include "economy/key_static.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
+#include "platform/ui/graphic.h"
 
 namespace lantern {
 
@@ -17,6 +19,30 @@ LANTERN_REGISTER(KeyManager) {
   LANTERN_OP(OnAddKey);
   LANTERN_OP(OnUseKey);
   LANTERN_OP(OnPurchaiseCoin);
+  LANTERN_FIELD(onBorgAndAdsEnable);
+  LANTERN_FIELD(timerGO);
+  LANTERN_FIELD(timerText);
+  LANTERN_FIELD(showGetCoinWindwos);
+  LANTERN_FIELD(showNoAdsWindows);
+  LANTERN_FIELD(UpdateCouinAfterAds);
+  LANTERN_FIELD(adMobRewardedMax);
+  LANTERN_FIELD(adMobRewardedMedium);
+  LANTERN_FIELD(adMobRewardedMin);
+  LANTERN_FIELD(adMobInterMax);
+  LANTERN_FIELD(adMobInterMedium);
+  LANTERN_FIELD(adMobInterMin);
+  LANTERN_FIELD(appodealManager);
+  LANTERN_FIELD(isTimer);
+  LANTERN_OP(OnCheckAds);
+  LANTERN_OP(OnClickGetAdsButton);
+  LANTERN_OP(OnClickGetAdsButtonConfirm);
+  LANTERN_OP(CancelAdsWindows);
+  LANTERN_OP(OnBorg);
+  LANTERN_OP(OnAdIsLoaded);
+  LANTERN_OP(OnActiveKey);
+  LANTERN_OP(OnAdsShowCompleted);
+  LANTERN_OP(NoAds);
+  LANTERN_OP(StartTimer);
 }
 
 LANTERN_REGISTER(KeyPaymant) {
@@ -57,6 +83,7 @@ void KeyManager::awake() {
   keys.OnAddKey.add(this, "OnAddKey", [this] { OnAddKey(); });
   keys.OnUseKey.add(this, "OnUseKey", [this] { OnUseKey(); });
   keys.PurchaiseCoin.add(this, "OnPurchaiseCoin", [this](int n) { OnPurchaiseCoin(n); });
+  subscribe(true);
   wallet_token_ = world().provide<KeyWallet>(this);
 }
 
@@ -65,6 +92,7 @@ void KeyManager::on_destroy() {
   keys.OnAddKey.remove(this, "OnAddKey");
   keys.OnUseKey.remove(this, "OnUseKey");
   keys.PurchaiseCoin.remove(this, "OnPurchaiseCoin");
+  subscribe(false);
   wallet_token_.reset();
 }
 

@@ -3,15 +3,27 @@
 // for scene loads and hint screens and the debt reminder (KeyPaymant).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "contracts/key_wallet.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/engine/routine.h"
 #include "platform/engine/services.h"
 
 namespace lantern {
 
 struct KeyStatic;
+class AdMobInterstitial;
+class AdMobRewarded;
+class AdMobUnit;
+class AppodealManager;
+class GameObject;
+class Text;
+
+// The eight ad sources in a sort order: each entry a decimal index, an entry
+// that does not parse counts as 0.
+std::vector<int> parse_sort_order(const std::string& order);
 
 class KeyManager : public Component, public KeyWallet {
   LANTERN_TYPE(KeyManager, Component)
@@ -21,6 +33,16 @@ class KeyManager : public Component, public KeyWallet {
   std::int32_t timerSecondBetweenAds = 60;
   std::string prefKey = "adsKey";
 
+  // The advertising side.
+  Event onBorgAndAdsEnable;   // in debt and an ad is there: the pay-back offer
+  Handle<GameObject> timerGO;  // the pause countdown
+  Handle<Text> timerText;
+  Event showGetCoinWindwos, showNoAdsWindows, UpdateCouinAfterAds;
+  Handle<AdMobRewarded> adMobRewardedMax, adMobRewardedMedium, adMobRewardedMin;
+  Handle<AdMobInterstitial> adMobInterMax, adMobInterMedium, adMobInterMin;
+  Handle<AppodealManager> appodealManager;
+  bool isTimer = false;
+
   // The only change of the balance: stored at once, then announced.
   void UpdateCount(int delta);
   // Takes n keys whatever the balance.
@@ -28,6 +50,20 @@ class KeyManager : public Component, public KeyWallet {
   void OnAddKey() { UpdateCount(+1); }
   void OnUseKey() { UpdateCount(-1); }
   void OnPurchaiseCoin(int n) { UpdateCount(n); }
+
+  // Is any source available now? Probes in the sort order, stopping at the first.
+  bool OnCheckAdsBoolReturn();
+  void OnCheckAds() { OnCheckAdsBoolReturn(); }
+  void OnClickGetAdsButton();
+  // Shows the first available source.
+  void OnClickGetAdsButtonConfirm();
+  void CancelAdsWindows();
+  void OnBorg();
+  void OnAdIsLoaded();
+  void OnActiveKey();
+  void OnAdsShowCompleted();
+  void NoAds();
+  void StartTimer(int seconds);
 
   // KeyWallet
   int Count() const override;
@@ -39,7 +75,15 @@ class KeyManager : public Component, public KeyWallet {
 
  private:
   KeyStatic& hub() const;
+  // Evaluates source `index`'s condition, with the probe's side effects.
+  bool source_ready(int index);
+  bool admob_ready(AdMobUnit* unit, const char* field);
+  bool present(const void* adapter, const char* field);
+  void show_source(int index);
+  void subscribe(bool on);
+  Routine countdown(int seconds);
   MemberToken wallet_token_;
+  std::vector<std::string> warned_missing_;
 };
 
 class KeyPaymant : public Component {

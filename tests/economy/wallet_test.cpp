@@ -196,7 +196,6 @@ TEST_F(Wallet, ADestroyedWalletOrCounterReceivesNothing) {
 }
 
 TEST_F(Wallet, TheKeyButtonFollowsOnActiveKeyHalfASecondLater) {
-  add_wallet();
   KeyUIController* ui = add_counter();
   int asked = 0;
   keys().OnClickGetKeyUI.add(nullptr, "test", [&] { ++asked; });
