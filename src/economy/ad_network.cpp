@@ -10,17 +10,26 @@ namespace lantern {
 SimulatedAdUnit SimulatedAdUnit::of(World& w, const std::string& unit) {
   const Settings& s = w.settings();
   const std::string p = "Ads." + unit + ".";
+  // A designer may store a number as a whole number or a float.
+  auto number = [&](const char* name, double fallback) {
+    const std::string key = p + name;
+    return static_cast<double>(s.get_float(key, static_cast<float>(s.get_int(key, static_cast<int>(fallback)))));
+  };
+  auto exact = [&](const char* name, double fallback) {
+    const std::string key = p + name;
+    return s.has_key(key) ? number(name, fallback) : fallback;
+  };
   SimulatedAdUnit u;
-  u.fill = s.get_int(p + "Fill", 1) != 0;
+  u.fill = number("Fill", 1) != 0;
   u.load_error = s.get_string(p + "LoadError");
-  u.latency = s.get_float(p + "Latency", static_cast<float>(u.latency));
-  u.ecpm = s.get_float(p + "Ecpm", static_cast<float>(u.ecpm));
-  u.paid_micros = s.get_int(p + "Paid", static_cast<int>(u.paid_micros));
-  u.can_show = s.get_int(p + "CanShow", 1) != 0;
-  u.precache = s.get_int(p + "Precache", 0) != 0;
+  u.latency = exact("Latency", u.latency);
+  u.ecpm = exact("Ecpm", u.ecpm);
+  u.paid_micros = static_cast<std::int64_t>(exact("Paid", static_cast<double>(u.paid_micros)));
+  u.can_show = number("CanShow", 1) != 0;
+  u.precache = number("Precache", 0) != 0;
   u.show_error = s.get_string(p + "ShowError");
-  u.length = s.get_float(p + "Length", static_cast<float>(u.length));
-  u.close_after = s.get_float(p + "CloseAfter", -1);
+  u.length = exact("Length", u.length);
+  u.close_after = exact("CloseAfter", -1);
   return u;
 }
 
