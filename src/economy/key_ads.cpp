@@ -199,12 +199,14 @@ Routine KeyManager::countdown(int total) {
   if (timerGO) timerGO->set_active(true);
   if (timerText) timerText->set_text("");
   isTimer = true;
+  log::info("KeyManager -> pause of {0} s", total);
   hub().OnActiveKeyGreenPoint.invoke(false);
   for (int left = total - 1; left >= 0; --left) {
     co_await seconds(1);
     if (timerText) timerText->set_text(log::format("0:{0:02}", left));
   }
   isTimer = false;
+  log::info("KeyManager -> pause over");
   OnCheckAds();
   hub().OnActiveKeyUI.invoke(true);
   if (timerGO) timerGO->set_active(false);
