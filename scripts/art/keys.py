@@ -1,7 +1,6 @@
 """The key counter, its button and green light, and the key windows.
 
-The windows are drawn at screen size; the counter's pieces at 72 pixels per
-unit like the rest of the interface.
+The windows are drawn at their size on the 1280 x 720 screen.
 """
 from look import *  # noqa: F401,F403
 
@@ -52,14 +51,6 @@ def window_button(text, fill):
     return img
 
 
-def full_screen_ad():
-    img, d = canvas(1280, 720, NIGHT)
-    d.rectangle((0, 520, 1280, 720), fill=DUSK)
-    key_shape(d, 520, 220, 240, GLOW)
-    label(d, "ADVERTISEMENT", (640, 120), 64, GLOW)
-    return img
-
-
 PICTURES = {
     "key_button.png": key_button,
     "key_light.png": key_light,
@@ -69,5 +60,4 @@ PICTURES = {
     "key_window_debt.png": lambda: window("You owe keys", ["Your balance is below zero.", "Watch an ad to pay it back."]),
     "key_button_yes.png": lambda: window_button("Watch", (70, 132, 212, 255)),
     "key_button_no.png": lambda: window_button("Close", BRICK),
-    "ad_full_screen.png": full_screen_ad,
 }

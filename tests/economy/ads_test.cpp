@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/audio_state.h"
 #include "economy/ad_adapters.h"
 #include "platform/audio/audio.h"
 #include "scenes/scene_list.h"
@@ -259,6 +260,37 @@ TEST_F(Ads, ClosingEarlyOrARefusedShowGivesTheKeyButtonBack) {
     EXPECT_GE(back, 1);
     EXPECT_FALSE(AudioSystem::of(*world).paused());
     keys().OnActiveKeyUI.remove(nullptr, "t");
+  }
+}
+
+TEST_F(Ads, AnAdMobAdIsMutedOnlyWhenMusicAndSoundAreOff) {
+  const struct {
+    bool music, sound;
+    const char* rewarded;
+    const char* interstitial;
+  } cases[] = {
+      {false, false, "AdMOb Rewarded MUTE", "AdMOb Interstish MUTE"},
+      {true, false, "AdMOb Rewarded with sound", "AdMOb Interstish WITH SOUND"},
+      {false, true, "AdMOb Rewarded with sound", "AdMOb Interstish WITH SOUND"},
+  };
+  AdMobRewarded* r = adapter<AdMobRewarded>("RewardedMax", "r-max");
+  AdMobInterstitial* i = adapter<AdMobInterstitial>("InterMax", "i-max");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rewarded);
+    AudioWorld& audio = audio_world(*world);
+    audio.isMusic = c.music;
+    audio.isSound = c.sound;
+    r->LoadRewardedAd();
+    i->LoadLoadInterstitialAd();
+    settle(0.2);
+    const int rewarded_before = count_lines(c.rewarded), interstitial_before = count_lines(c.interstitial);
+    r->ShowRewardedAd();
+    i->ShowInterstitialAd();
+    EXPECT_TRUE(AudioSystem::of(*world).paused());
+    EXPECT_EQ(count_lines(c.rewarded), rewarded_before + 1);
+    EXPECT_EQ(count_lines(c.interstitial), interstitial_before + 1);
+    settle(5.5);
+    EXPECT_FALSE(AudioSystem::of(*world).paused());
   }
 }
 
