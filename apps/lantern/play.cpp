@@ -100,6 +100,13 @@ int run_play(const Parsed& p) {
       return fail_usage("--audio-trace needs a file in an existing folder", p.get("audio-trace"));
   }
 
+  if (p.has("remote-config")) {
+    config.services.remote_config = p.get("remote-config");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(config.services.remote_config, ec))
+      return fail_usage("--remote-config needs an existing file", p.get("remote-config"));
+  }
+
   config.content = p.get("content", LANTERN_DEFAULT_CONTENT);
   config.first_scene = p.get("scene");
   if (p.has("data-dir")) config.data_folder = p.get("data-dir");
@@ -166,6 +173,8 @@ const Command play_cmd{
                       "                          on screen and in the log); implies --dev"},
         {"audio-trace", "FILE", "write a JSON line to FILE for every clip that starts or stops (time,\n"
                                 "                          object, clip, gain)"},
+        {"remote-config", "FILE", "read the remote settings from FILE, a document {\"values\": {...}}\n"
+                                  "                          (docs/remote-config.md), instead of the back-end"},
     },
     &run_play};
 const bool registered = register_command(&play_cmd, 10);

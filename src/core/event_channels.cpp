@@ -21,6 +21,11 @@ void CallbackList::add(Object* receiver, std::string_view operation, std::functi
   entries_.push_back(std::move(e));
 }
 
+void CallbackList::add_raw(Object* receiver, std::string_view operation, std::function<void(const void*)> raw) {
+  add(receiver, operation, nullptr);
+  entries_.back()->raw = std::move(raw);
+}
+
 bool CallbackList::remove(const Object* receiver, std::string_view operation) {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     Entry& e = **it;
@@ -33,13 +38,21 @@ bool CallbackList::remove(const Object* receiver, std::string_view operation) {
   return false;
 }
 
-void CallbackList::invoke() {
+void CallbackList::invoke() { invoke_raw(nullptr); }
+
+void CallbackList::invoke_raw(const void* args) {
   std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return !e->live(); });
   if (entries_.empty()) return;
   // A callback may add or remove callbacks, or raise this list again.
   const auto snapshot = entries_;
-  for (const auto& e : snapshot)
-    if (e->live()) e->call();
+  for (const auto& e : snapshot) {
+    if (!e->live()) continue;
+    if (e->raw) {
+      if (args) e->raw(args);
+    } else if (e->call) {
+      e->call();
+    }
+  }
 }
 
 std::size_t CallbackList::size() const {

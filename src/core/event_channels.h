@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/asset.h"
@@ -31,11 +32,16 @@ class CallbackList {
 
   // `receiver` may be null for callbacks that belong to no object.
   void add(Object* receiver, std::string_view operation, std::function<void()> call);
+  // A callback that takes the raise's arguments; `raw` is handed the address
+  // of the argument tuple given to invoke_raw (CallbackListOf does both).
+  void add_raw(Object* receiver, std::string_view operation, std::function<void(const void*)> raw);
   // False when no such registration was there.
   bool remove(const Object* receiver, std::string_view operation);
   // In the order added. A callback removed by an earlier one is skipped;
   // callbacks added during the call wait for the next one.
   void invoke();
+  // Calls parameterless callbacks plainly and argument callbacks with `args`.
+  void invoke_raw(const void* args);
   std::size_t size() const;
   void clear() { entries_.clear(); }
 
@@ -45,10 +51,32 @@ class CallbackList {
     const Object* receiver = nullptr;
     std::string operation;
     std::function<void()> call;
+    std::function<void(const void*)> raw;
     bool removed = false;
     bool live() const { return !removed && (!receiver || life.get_object()); }
   };
   std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+// A callback list whose raise carries arguments, held the same way.
+template <class... Args>
+class CallbackListOf {
+ public:
+  void add(Object* receiver, std::string_view operation, std::function<void(Args...)> call) {
+    list_.add_raw(receiver, operation, [call = std::move(call)](const void* args) {
+      std::apply(call, *static_cast<const std::tuple<Args...>*>(args));
+    });
+  }
+  bool remove(const Object* receiver, std::string_view operation) { return list_.remove(receiver, operation); }
+  void invoke(Args... args) {
+    const std::tuple<Args...> packed(std::move(args)...);
+    list_.invoke_raw(&packed);
+  }
+  std::size_t size() const { return list_.size(); }
+  void clear() { list_.clear(); }
+
+ private:
+  CallbackList list_;
 };
 
 class GameEventListener;

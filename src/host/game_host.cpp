@@ -10,6 +10,7 @@
 #include "platform/content/content.h"
 #include "platform/services/http.h"
 #include "platform/engine/screen.h"
+#include "platform/services/remote_config.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -116,6 +117,7 @@ bool GameHost::start(std::string* error) {
   NetworkSettings& network = network_settings(world_);
   if (!config_.services.backend_url.empty()) network.backend_url = config_.services.backend_url;
   network.offline = config_.services.offline;
+  if (!config_.services.remote_config.empty()) remote_config_settings(world_).file = config_.services.remote_config;
   // A simulated clock passes minutes in milliseconds and could end before a
   // server answers: its frames wait for the transfers in flight instead.
   HttpClient::of(world_).set_wait_in_frame(!windowed());

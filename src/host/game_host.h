@@ -50,6 +50,7 @@ using WindowOpener = std::function<std::unique_ptr<GameWindow>(World& w, bool of
 struct ServiceAddresses {
   std::string backend_url;
   bool offline = false;  // the device reports no network
+  std::filesystem::path remote_config;  // a remote settings document to read instead of the back-end's
 };
 
 struct GameConfig {
