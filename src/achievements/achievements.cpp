@@ -1,10 +1,12 @@
 #include "achievements/achievements.h"
 
 #include <algorithm>
+#include <map>
 
 #include "achievements/backend_play_games.h"
 #include "contracts/localisation.h"
 #include "contracts/shell.h"
+#include "platform/content/check.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/store/log.h"
@@ -100,7 +102,47 @@ LANTERN_REGISTER(CheckLastAchives) {
   LANTERN_OP(OnFinishMiniGame);
 }
 
+// ---- Achievement ----
+
+bool Achievement::TakenSettingsKey(const std::string& key) {
+  static const char* const exact[] = {"countPlay", "totalTimePlay", "TotalGameTime", "adsKey", "UniqueGameString",
+                                      "UpdateStartCoin", "Music", "Sound", "finish", "ZoomStatus",
+                                      "BrightnessStatus", "Language"};
+  static const char* const prefixes[] = {"Slot", "LastFileName", "AssetDelivery.", "PlayGames.", "network."};
+  for (const char* k : exact)
+    if (key == k) return true;
+  for (const char* p : prefixes)
+    if (key.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+void Achievement::validate(const Reporter& report) const {
+  if (achievementID.empty()) report("achievementID", "an achievement needs an id");
+  else if (TakenSettingsKey(achievementID))
+    report("achievementID", "'" + achievementID + "' is already a settings key of the game");
+  if (GooglePlayAchivIdFull.empty()) report("GooglePlayAchivIdFull", "an achievement needs its platform id");
+}
+
 namespace {
+
+// Two achievements on one flag, or one platform id, would unlock each other.
+void check_achievement_ids(const std::vector<CheckedAsset>& assets, const TreeReport& report) {
+  std::map<std::string, std::string> ids, platform_ids;
+  for (const auto& [file, asset] : assets) {
+    auto* a = dynamic_cast<const Achievement*>(asset.get());
+    if (!a) continue;
+    const std::pair<std::map<std::string, std::string>*, const std::string*> fields[] = {
+        {&ids, &a->achievementID}, {&platform_ids, &a->GooglePlayAchivIdFull}};
+    for (auto [seen, value] : fields) {
+      if (value->empty()) continue;
+      auto [it, fresh] = seen->emplace(*value, file);
+      if (!fresh)
+        report(file, seen == &ids ? "achievementID" : "GooglePlayAchivIdFull",
+               "'" + *value + "' is also the id of " + it->second);
+    }
+  }
+}
+const bool achievement_check = add_tree_check(&check_achievement_ids);
 
 Handle<AchievementManager>& registered_manager(World& w) { return w.attachment<Handle<AchievementManager>>(); }
 Handle<GooglePlayServiceInstance>& registered_service(World& w) {

@@ -28,6 +28,10 @@ class Achievement : public Asset {
   std::string descriptionDev;
 
   const std::shared_ptr<Sprite>& CurrentSprite() const { return isUnlocked ? unlockedSprite : lockedSprite; }
+  // Empty ids, and an id that is another settings key.
+  void validate(const Reporter& report) const override;
+  // Whether `key` is a settings key of something other than an achievement.
+  static bool TakenSettingsKey(const std::string& key);
 };
 
 class AchievementManager : public Component {

@@ -22,6 +22,18 @@ static std::vector<std::string> json_files_under(const fs::path& root, const std
   return out;
 }
 
+namespace {
+std::vector<TreeCheck>& tree_checks() {
+  static std::vector<TreeCheck> checks;
+  return checks;
+}
+}  // namespace
+
+bool add_tree_check(TreeCheck check) {
+  tree_checks().push_back(check);
+  return true;
+}
+
 CheckResult check_content(const fs::path& dir) {
   CheckResult r;
   std::string why;
@@ -73,13 +85,20 @@ CheckResult check_content(const fs::path& dir) {
     std::string twhy;
     content->template_object(file, &twhy);
   }
+  std::vector<CheckedAsset> assets;
   for (auto& file : json_files_under(content->root(), "Resources")) {
     ++r.files;
     std::string path = file.substr(std::string("Resources/").size());
     path.resize(path.size() - 5);
-    if (auto a = content->asset(path))
+    if (auto a = content->asset(path)) {
       a->validate([&](const std::string& where, const std::string& message) { problems.add(file, where, message); });
+      assets.push_back({file, a});
+    }
   }
+  for (TreeCheck check : tree_checks())
+    check(assets, [&](const std::string& file, const std::string& where, const std::string& message) {
+      problems.add(file, where, message);
+    });
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();
   return r;
