@@ -443,6 +443,8 @@ void AchievementUI::on_enable() {
   for (const auto& a : manager->achievements) {
     if (!a) continue;
     GameObject* tile = world().instantiate(*tmpl, parent);
+    // Named after its achievement, so a script can tap one.
+    tile->set_name(a->name());
     tile->set_active(true);
     if (Image* image = tile->get_component<Image>()) image->set_sprite(a->CurrentSprite());
     if (AchievData* data = tile->get_component<AchievData>()) data->achievements = a;
