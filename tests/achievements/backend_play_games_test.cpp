@@ -61,6 +61,11 @@ TEST_F(BackendPlatform, UnlocksReachTheBackEndAndUnknownIdsAreRefused) {
   // The local flags hold either way.
   EXPECT_EQ(flag("a_first"), 1);
   EXPECT_EQ(flag("a_second"), 1);
+  // Another installation is another player, who has completed nothing.
+  make_world();
+  world_->set_data_folder(tmp_ / "other");
+  point_at(backend.url());
+  EXPECT_EQ(remote(), (std::map<std::string, bool>{{"pg_a_first", false}}));
 }
 
 TEST_F(BackendPlatform, AnUnlockMadeWhileItIsDownIsReportedAtTheNextStart) {
