@@ -278,6 +278,10 @@ std::string GooglePlayServiceInstance::ReviewUrl() {
 }
 std::string GooglePlayServiceInstance::DeveloperPlayerId() { return LANTERN_DEVELOPER_PLAYER_ID; }
 
+bool GooglePlayServiceInstance::IsDeveloper(const PlayGamesUser& user, const std::string& developer_id) {
+  return user.authenticated && !developer_id.empty() && user.id == developer_id;
+}
+
 GooglePlayServiceInstance* GooglePlayServiceInstance::Instance() {
   World* w = World::running();
   if (!w) return nullptr;
@@ -338,8 +342,7 @@ void GooglePlayServiceInstance::signed_in(bool ok, const PlayGamesUser& user) {
   log::warning("PLAY state: {0}", user.state);
   // The name is whatever the player chose; only the stable id tells the
   // developer's account.
-  const std::string dev = DeveloperPlayerId();
-  if (!dev.empty() && user.id == dev) onDevLogin.invoke();
+  if (IsDeveloper(user, DeveloperPlayerId())) onDevLogin.invoke();
   SyncryAchivFromSteam();
 }
 
@@ -503,7 +506,7 @@ void AchievementShowAfterTake::Show(std::shared_ptr<Achievement> achievement) {
 void AchievementUnlocker::UnlockAchievement() {
   if (!achievement) {
     log::warning("Achievement is not assigned: ");
-    log::warning("Achievement unlocker without an achievement on {0}", game_object()->name());
+    log::warning("{0}", game_object()->name());
     return;
   }
   if (AchievementManager* m = AchievementManager::Instance()) m->UnlockAchievement(achievement);

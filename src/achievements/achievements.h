@@ -91,6 +91,8 @@ class GooglePlayServiceInstance : public Component {
   static std::string PackageId();
   static std::string ReviewUrl();
   static std::string DeveloperPlayerId();
+  // The player names themselves; only the stable id tells the developer.
+  static bool IsDeveloper(const PlayGamesUser& user, const std::string& developer_id);
 
   void awake() override;
   void on_destroy() override;

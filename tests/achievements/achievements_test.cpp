@@ -143,6 +143,21 @@ TEST_F(Achievements, AReturnToBootDestroysTheSecondsAndKeepsEveryFlag) {
   EXPECT_EQ(flag("a_second"), 1);
 }
 
+TEST(DeveloperLogin, OnlyTheStablePlayerIdCounts) {
+  const struct {
+    PlayGamesUser user;
+    const char* developer;
+    bool is;
+  } table[] = {
+      {{"Anyone", "dev-7", true, "Online"}, "dev-7", true},
+      {{"dev-7", "p-1", true, "Online"}, "dev-7", false},  // a name chosen to look like the developer
+      {{"Anyone", "", true, "Online"}, "", false},
+      {{"Anyone", "dev-7", false, "Offline"}, "dev-7", false},
+  };
+  for (const auto& row : table)
+    EXPECT_EQ(GooglePlayServiceInstance::IsDeveloper(row.user, row.developer), row.is) << row.user.userName;
+}
+
 TEST_F(Achievements, ResetDeletesOnlyTheFlags) {
   world_->settings().set_int("a_first", 1);
   world_->settings().set_int("ZoomStatus", 2);
@@ -209,7 +224,7 @@ TEST_F(Achievements, UnlockersAndTheLastAchievementCheck) {
   empty->UnlockAchievement();
   settle();
   EXPECT_EQ(log_.of(LogType::Warning),
-            (std::vector<std::string>{"Achievement is not assigned: ", "Achievement unlocker without an achievement on Stove"}));
+            (std::vector<std::string>{"Achievement is not assigned: ", "Stove"}));
   EXPECT_EQ(unlock_events_, 0);
   auto* real = o->add_component<AchievementUnlocker>();
   real->achievement = assets_[2];

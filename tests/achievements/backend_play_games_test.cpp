@@ -58,6 +58,8 @@ TEST_F(BackendPlatform, UnlocksReachTheBackEndAndUnknownIdsAreRefused) {
   EXPECT_TRUE(log_.contains("did not take the unlock of pg_a_second", LogType::Warning));
   EXPECT_FALSE(log_.contains("did not take the unlock of pg_a_first"));
   EXPECT_EQ(remote(), (std::map<std::string, bool>{{"pg_a_first", true}}));
+  service_->ShowAchivUI();
+  EXPECT_EQ(count("Open URL: " + backend.url() + "/achievements"), 1u);
   // The local flags hold either way.
   EXPECT_EQ(flag("a_first"), 1);
   EXPECT_EQ(flag("a_second"), 1);
