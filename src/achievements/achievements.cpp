@@ -462,16 +462,24 @@ void AchievementUI::on_disable() {
   for (GameObject* tile : tiles) world().destroy(tile);
 }
 
-void AchievementShowMore::on_enable() {
-  AchievementManager* manager = achievementManager.get() ? achievementManager.get() : AchievementManager::Instance();
+void AchievementListener::listen(AchievementManager* designer_set, Event AchievementManager::*event, Heard heard) {
+  stop();
+  AchievementManager* manager = designer_set ? designer_set : AchievementManager::Instance();
   if (!manager) return;
-  listening_.reset(manager);
-  listener_ = manager->onAchievement.add_listener([this](const Argument& a) { Show(achievement_of(a)); });
+  manager_.reset(manager);
+  event_ = event;
+  id_ = (manager->*event).add_listener([heard = std::move(heard)](const Argument& a) { heard(achievement_of(a)); });
 }
 
-void AchievementShowMore::on_disable() {
-  if (AchievementManager* m = listening_.get()) m->onAchievement.remove_listener(listener_);
-  listening_.reset();
+void AchievementListener::stop() {
+  if (AchievementManager* m = manager_.get(); m && event_) (m->*event_).remove_listener(id_);
+  manager_.reset();
+  event_ = nullptr;
+}
+
+void AchievementShowMore::on_enable() {
+  listener_.listen(achievementManager.get(), &AchievementManager::onAchievement,
+                   [this](std::shared_ptr<Achievement> a) { Show(std::move(a)); });
 }
 
 void AchievementShowMore::Show(std::shared_ptr<Achievement> achievement) {
@@ -486,15 +494,8 @@ void AchievementShowMore::Show(std::shared_ptr<Achievement> achievement) {
 }
 
 void AchievementShowAfterTake::on_enable() {
-  AchievementManager* manager = achievementManager.get() ? achievementManager.get() : AchievementManager::Instance();
-  if (!manager) return;
-  listening_.reset(manager);
-  listener_ = manager->unlockAchivEvent.add_listener([this](const Argument& a) { Show(achievement_of(a)); });
-}
-
-void AchievementShowAfterTake::on_disable() {
-  if (AchievementManager* m = listening_.get()) m->unlockAchivEvent.remove_listener(listener_);
-  listening_.reset();
+  listener_.listen(achievementManager.get(), &AchievementManager::unlockAchivEvent,
+                   [this](std::shared_ptr<Achievement> a) { Show(std::move(a)); });
 }
 
 void AchievementShowAfterTake::Show(std::shared_ptr<Achievement> achievement) {

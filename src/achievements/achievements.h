@@ -2,6 +2,7 @@
 // Achievements: the local unlock flags in the settings store, their mirror on
 // the games platform (platform/services/play_games.h), the achievements
 // screen, its details panel and the unlock pop-up.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,20 @@ class GooglePlayServiceInstance : public Component {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+// Hears one of the manager's events while its owner is enabled: the
+// designer's manager, else the registered one.
+class AchievementListener {
+ public:
+  using Heard = std::function<void(std::shared_ptr<Achievement>)>;
+  void listen(AchievementManager* designer_set, Event AchievementManager::*event, Heard heard);
+  void stop();
+
+ private:
+  Handle<AchievementManager> manager_;
+  Event AchievementManager::*event_ = nullptr;
+  int id_ = 0;
+};
+
 class AchievData : public Component {
   LANTERN_TYPE(AchievData, Component)
 
@@ -139,11 +154,10 @@ class AchievementShowMore : public Component {
 
   void Show(std::shared_ptr<Achievement> achievement);
   void on_enable() override;
-  void on_disable() override;
+  void on_disable() override { listener_.stop(); }
 
  private:
-  int listener_ = 0;
-  Handle<AchievementManager> listening_;
+  AchievementListener listener_;
 };
 
 class AchievementShowAfterTake : public Component {
@@ -156,11 +170,10 @@ class AchievementShowAfterTake : public Component {
 
   void Show(std::shared_ptr<Achievement> achievement);
   void on_enable() override;
-  void on_disable() override;
+  void on_disable() override { listener_.stop(); }
 
  private:
-  int listener_ = 0;
-  Handle<AchievementManager> listening_;
+  AchievementListener listener_;
 };
 
 class AchievementUnlocker : public Component {
