@@ -36,6 +36,8 @@ const char* kHelp = R"(usage: lantern-backend COMMAND [options]
   admin --db DB set-flags PLAYER [--dev 0|1] [--discord 0|1] [--temp 0|1] [--magic 0|1]
   admin --db DB set-min-build N        players below build N are told they are outdated
   admin --db DB set-default-discord 0|1  the chat flag of newly registered players
+  admin --db DB set-achievements ID...   the achievement ids players may report (replaces the list)
+  admin --db DB achievements             lists them
   admin --db DB set-config FILE        the configuration document ({"values": {...}})
   admin --db DB set-webhook main|error reads the chat webhook address from standard input
                                        (empty: none); it is never printed
@@ -222,6 +224,23 @@ int admin(const Args& a) {
     auto store = open(a);
     if (!store) return 1;
     store->set_setting("webhook." + arg(1), url);
+    return 0;
+  }
+  if (cmd == "set-achievements") {
+    // The ids the game may report; replaces the list. An id is plain text, so
+    // a report can only name one of these.
+    std::vector<std::string> ids(a.positional.begin() + 1, a.positional.end());
+    for (const auto& id : ids)
+      if (id.empty() || id.size() > 200) return usage("an achievement id is 1 to 200 characters");
+    auto store = open(a);
+    if (!store) return 1;
+    store->set_achievement_ids(ids);
+    return 0;
+  }
+  if (cmd == "achievements") {
+    auto store = open(a);
+    if (!store) return 1;
+    for (const auto& id : store->achievement_ids()) std::printf("%s\n", id.c_str());
     return 0;
   }
   if (cmd == "players") {

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -232,6 +233,50 @@ struct Routes {
     send_json(res, {{"data", data}});
   }
 
+  // The games platform's side of the player: a profile, the completed
+  // achievements among those the game knows, progress reports.
+  void play_profile(const httplib::Request& req, httplib::Response& res) {
+    auto id = player(req, res);
+    if (!id) return;
+    send_json(res, {{"id", *id}, {"name", "Player " + id->substr(0, 6)}});
+  }
+
+  void play_achievements(const httplib::Request& req, httplib::Response& res) {
+    auto id = player(req, res);
+    if (!id) return;
+    const std::vector<std::string> done = store.completed_achievements(*id);
+    json list = json::array();
+    for (const auto& a : store.achievement_ids())
+      list.push_back({{"id", a}, {"completed", std::find(done.begin(), done.end(), a) != done.end()}});
+    send_json(res, {{"achievements", list}});
+  }
+
+  void play_report(const httplib::Request& req, httplib::Response& res) {
+    auto id = player(req, res);
+    if (!id) return;
+    json body;
+    if (!parse_object(req, res, body)) return;
+    if (!body.contains("id") || !body["id"].is_string() || !body.contains("percent") || !body["percent"].is_number())
+      return send_error(res, 400, "bad_request", "a report needs an id and a percent");
+    const std::string achievement = body["id"];
+    if (!store.has_achievement_id(achievement))
+      return send_error(res, 404, "unknown_achievement", "no achievement is called " + achievement);
+    if (body["percent"].get<double>() >= 100) store.complete_achievement(*id, achievement);
+    send_json(res, {{"ok", true}});
+  }
+
+  // A page naming the game's achievements (no player's data: a browser has no token).
+  void achievements_page(const httplib::Request&, httplib::Response& res) {
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Achievements</title></head><body>"
+                       "<h1>Achievements</h1><ul>";
+    for (const auto& a : store.achievement_ids()) {
+      std::string text;
+      for (char c : a) text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+      html += "<li>" + text + "</li>";
+    }
+    res.set_content(html + "</ul></body></html>", "text/html; charset=utf-8");
+  }
+
   void config(const httplib::Request& req, httplib::Response& res) {
     if (int wait = throttle.admit(req.remote_addr, options.config_per_minute)) {
       res.set_header("Retry-After", std::to_string(wait));
@@ -315,6 +360,10 @@ void install_routes(httplib::Server& server, Store& store, const ServerOptions& 
   server.Post(R"(/v1/functions/([A-Za-z0-9_]+))", guarded([routes](auto& q, auto& s) { routes->function(q, s); }));
   server.Post("/v1/cloud-save/save", guarded([routes](auto& q, auto& s) { routes->save(q, s); }));
   server.Post("/v1/cloud-save/load", guarded([routes](auto& q, auto& s) { routes->load(q, s); }));
+  server.Post("/v1/play-games/profile", guarded([routes](auto& q, auto& s) { routes->play_profile(q, s); }));
+  server.Post("/v1/play-games/achievements", guarded([routes](auto& q, auto& s) { routes->play_achievements(q, s); }));
+  server.Post("/v1/play-games/report", guarded([routes](auto& q, auto& s) { routes->play_report(q, s); }));
+  server.Get("/achievements", guarded([routes](auto& q, auto& s) { routes->achievements_page(q, s); }));
   server.Get("/v1/config", guarded([routes](auto& q, auto& s) { routes->config(q, s); }));
   server.Post("/v1/analytics/events", guarded([routes](auto& q, auto& s) { routes->events(q, s); }));
   // Whatever httplib refuses itself (an unknown path, an oversized body) also

@@ -18,6 +18,8 @@ void Store::create_schema() {
       "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
       "CREATE TABLE IF NOT EXISTS events (installation TEXT NOT NULL, seq BIGINT NOT NULL, body TEXT NOT NULL, "
       "PRIMARY KEY (installation, seq))",
+      "CREATE TABLE IF NOT EXISTS achievement_ids (id TEXT PRIMARY KEY)",
+      "CREATE TABLE IF NOT EXISTS achievements (player TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (player, id))",
   };
   for (const char* s : statements) exec(s, {});
 }
@@ -104,6 +106,32 @@ std::map<std::string, std::string> Store::values(const std::string& player, cons
     if (!r.rows.empty() && r.rows[0][0]) out[key] = *r.rows[0][0];
   }
   return out;
+}
+
+void Store::set_achievement_ids(const std::vector<std::string>& ids) {
+  exec("DELETE FROM achievement_ids", {});
+  for (const auto& id : ids) exec("INSERT INTO achievement_ids (id) VALUES (?) ON CONFLICT (id) DO NOTHING", {id});
+}
+
+bool Store::has_achievement_id(const std::string& id) {
+  return !exec("SELECT 1 FROM achievement_ids WHERE id = ?", {id}).rows.empty();
+}
+
+std::vector<std::string> Store::achievement_ids() {
+  std::vector<std::string> out;
+  for (auto& row : exec("SELECT id FROM achievement_ids ORDER BY id", {}).rows) out.push_back(row[0].value_or(""));
+  return out;
+}
+
+std::vector<std::string> Store::completed_achievements(const std::string& player) {
+  std::vector<std::string> out;
+  for (auto& row : exec("SELECT id FROM achievements WHERE player = ? ORDER BY id", {player}).rows)
+    out.push_back(row[0].value_or(""));
+  return out;
+}
+
+void Store::complete_achievement(const std::string& player, const std::string& id) {
+  exec("INSERT INTO achievements (player, id) VALUES (?, ?) ON CONFLICT (player, id) DO NOTHING", {player, id});
 }
 
 std::optional<std::string> Store::setting(const std::string& name) {

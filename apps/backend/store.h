@@ -53,6 +53,14 @@ class Store {
   void put_values(const std::string& player, const std::map<std::string, std::string>& values);
   std::map<std::string, std::string> values(const std::string& player, const std::vector<std::string>& keys);
 
+  // The achievement ids the game knows (replaced whole by the admin), and
+  // those a player has completed.
+  void set_achievement_ids(const std::vector<std::string>& ids);
+  bool has_achievement_id(const std::string& id);
+  std::vector<std::string> achievement_ids();
+  std::vector<std::string> completed_achievements(const std::string& player);
+  void complete_achievement(const std::string& player, const std::string& id);
+
   std::optional<std::string> setting(const std::string& name);
   void set_setting(const std::string& name, const std::string& value);
 

@@ -26,6 +26,11 @@ class SdlGameWindow : public GameWindow, public SystemShell {
     if (SdlWindow::open_url(url, &why)) log::info("Opened URL: {0}", url);
     else log::warning("Open URL: {0} failed: {1}", url, why);
   }
+  bool try_open_url(const std::string& url, std::string* why) override {
+    if (!SdlWindow::open_url(url, why)) return false;
+    log::info("Opened URL: {0}", url);
+    return true;
+  }
 
  private:
   std::unique_ptr<SdlWindow> w_;

@@ -10,6 +10,8 @@ class SystemShell {
   virtual ~SystemShell() = default;
   // Opens a link in the system browser or store.
   virtual void open_url(const std::string& url);
+  // The same, telling whether the link opened: false with the reason.
+  virtual bool try_open_url(const std::string& url, std::string* why);
 };
 
 }  // namespace lantern

@@ -8,8 +8,9 @@
 #include "core/game_progress_manager.h"
 #include "platform/audio/audio_trace.h"
 #include "platform/content/content.h"
-#include "platform/services/http.h"
 #include "platform/engine/screen.h"
+#include "platform/services/http.h"
+#include "platform/services/play_games.h"
 #include "platform/services/remote_config.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
@@ -121,6 +122,7 @@ bool GameHost::start(std::string* error) {
   // A simulated clock passes minutes in milliseconds and could end before a
   // server answers: its frames wait for the transfers in flight instead.
   HttpClient::of(world_).set_wait_in_frame(!windowed());
+  set_play_games_windowed(world_, windowed());
 
   World::RunningScope running(world_);
   open_dev_tools();

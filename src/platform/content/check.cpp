@@ -22,10 +22,12 @@ static std::vector<std::string> json_files_under(const fs::path& root, const std
   return out;
 }
 
-static std::vector<TreeCheck>& tree_checks() {
+namespace {
+std::vector<TreeCheck>& tree_checks() {
   static std::vector<TreeCheck> checks;
   return checks;
 }
+}  // namespace
 
 bool add_tree_check(TreeCheck check) {
   tree_checks().push_back(check);
@@ -83,14 +85,17 @@ CheckResult check_content(const fs::path& dir) {
     std::string twhy;
     content->template_object(file, &twhy);
   }
+  std::vector<CheckedAsset> assets;
   for (auto& file : json_files_under(content->root(), "Resources")) {
     ++r.files;
     std::string path = file.substr(std::string("Resources/").size());
     path.resize(path.size() - 5);
-    if (auto a = content->asset(path))
+    if (auto a = content->asset(path)) {
       a->validate([&](const std::string& where, const std::string& message) { problems.add(file, where, message); });
+      assets.push_back({file, a});
+    }
   }
-  for (TreeCheck check : tree_checks()) check(*content, problems);
+  for (TreeCheck check : tree_checks()) check(*content, assets, problems);
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();
   return r;

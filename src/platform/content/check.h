@@ -2,6 +2,9 @@
 // Validates every file of a content tree without running any behaviour:
 // scenes and templates are built under an inactive holder, assets are read.
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/content/problems.h"
@@ -16,11 +19,17 @@ struct CheckResult {
 
 CheckResult check_content(const std::filesystem::path& dir);
 
+class Asset;
 class Content;
-// Rules across a tree's assets, added by the library whose assets refer to
-// each other (atlas sprites and their atlases); they run after every asset
-// has been read. Returns true, for a static initialiser.
-using TreeCheck = void (*)(Content& content, ContentProblems& problems);
+// Rules across a tree's assets (ids that must differ, sprites naming their
+// atlases), added by the library that owns those kinds of asset; they run once
+// every asset under Resources/ has been read, with those assets and their files.
+struct CheckedAsset {
+  std::string file;  // relative to the content root
+  std::shared_ptr<Asset> asset;
+};
+using TreeCheck = void (*)(Content& content, const std::vector<CheckedAsset>& assets, ContentProblems& problems);
+// For a static initialiser: always true.
 bool add_tree_check(TreeCheck check);
 
 }  // namespace lantern

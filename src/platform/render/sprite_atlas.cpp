@@ -236,7 +236,7 @@ void check_atlas(const Content& content, const SpriteAtlas& a, const std::string
 }
 }  // namespace
 
-void check_atlases(Content& content, ContentProblems& problems) {
+void check_atlases(Content& content, const std::vector<CheckedAsset>&, ContentProblems& problems) {
   std::map<std::string, std::shared_ptr<SpriteAtlas>> by_tag;
   std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> atlas_sprites;
   for (const std::string& path : resource_paths(content.root())) {

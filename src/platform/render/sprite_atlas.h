@@ -27,6 +27,7 @@ namespace lantern {
 
 class Content;
 class ContentProblems;
+struct CheckedAsset;
 class Sprite;
 class World;
 
@@ -105,6 +106,6 @@ struct AtlasLayout {
 AtlasLayout layout_atlas(const std::vector<Vec2>& sizes, int gap);
 
 // `lantern check`'s rules for a tree's atlases and atlas sprites.
-void check_atlases(Content& content, ContentProblems& problems);
+void check_atlases(Content& content, const std::vector<CheckedAsset>& assets, ContentProblems& problems);
 
 }  // namespace lantern
