@@ -261,7 +261,8 @@ void check_atlases(Content& content, const std::vector<CheckedAsset>&, ContentPr
       continue;
     }
     const auto& regions = it->second->sprites;
-    if (std::none_of(regions.begin(), regions.end(), [&](const AtlasRegion& r) { return r.name == s->region; }))
+    const std::string& region = s->region;
+    if (std::none_of(regions.begin(), regions.end(), [&](const AtlasRegion& r) { return r.name == region; }))
       problems.add(file, "region", "atlas '" + s->atlas + "' has no region '" + s->region + "'");
   }
 }
