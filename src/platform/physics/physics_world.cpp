@@ -723,6 +723,18 @@ void PhysicsWorld::add_body_force(Rigidbody2D* b, Vec2 f) {
   impl_->bodies[b->physics_id_].body->ApplyForceToCenter(to_b2(f), true);
 }
 
+void PhysicsWorld::add_body_impulse(Rigidbody2D* b, Vec2 f) {
+  if (b->physics_id_ < 0 || !std::isfinite(f.x) || !std::isfinite(f.y)) return;
+  impl_->bodies[b->physics_id_].body->ApplyLinearImpulseToCenter(to_b2(f), true);
+}
+
+void PhysicsWorld::add_body_torque(Rigidbody2D* b, float t, bool impulse) {
+  if (b->physics_id_ < 0 || !std::isfinite(t)) return;
+  b2Body* body = impl_->bodies[b->physics_id_].body;
+  if (impulse) body->ApplyAngularImpulse(t, true);
+  else body->ApplyTorque(t, true);
+}
+
 void PhysicsWorld::move_body(Rigidbody2D* b, Vec2 p) {
   if (b->physics_id_ < 0) return;
   auto& e = impl_->bodies[b->physics_id_];
