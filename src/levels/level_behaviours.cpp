@@ -608,6 +608,12 @@ void Cards_37::Close() {
   item_anim(_finishAnim, "_finishAnim");
 }
 
+// ---- Lifetime ---------------------------------------------------------------
+
+LANTERN_REGISTER(Lifetime) { LANTERN_FIELD(seconds); }
+
+void Lifetime::start() { world().destroy(game_object(), std::max(0.0f, seconds)); }
+
 // ---- Mountain_34 ------------------------------------------------------------
 
 LANTERN_REGISTER(Mountain_34) {

@@ -303,6 +303,15 @@ class Cards_37 : public AnimatorObject {
   void item_anim(const std::shared_ptr<ItemAnimation>& a, const char* field);
 };
 
+// Removes its object a while after it appears (falling leaves, sparks).
+class Lifetime : public Component {
+  LANTERN_TYPE(Lifetime, Component)
+
+ public:
+  float seconds = 3;
+  void start() override;
+};
+
 class Mountain_34 : public Component {
   LANTERN_TYPE(Mountain_34, Component)
 

@@ -278,6 +278,7 @@ TEST_F(Behaviours, LeavesFallFromTheAreasTopSpinningAtTheirDelay) {
   GameObject* leaf = world->create_object("Leaf", scene);
   leaf->add_component<Rigidbody2D>()->set_gravity_scale(0);
   leaf->add_component<BoxCollider2D>()->set_size({0.2f, 0.2f});
+  leaf->add_component<Lifetime>()->seconds = 1.3f;
   leaf->set_active(false);
   spawner->leafTemplate.reset(leaf);
   world->end_construction();
@@ -294,6 +295,11 @@ TEST_F(Behaviours, LeavesFallFromTheAreasTopSpinningAtTheirDelay) {
     EXPECT_NEAR(p.y, 4.0f, 1e-3f);  // the top edge; no gravity here
     EXPECT_GT(rb->angular_velocity(), 0.0f);
   }
+  world->run_seconds(0.6);  // the first leaf's second is up; two made since
+  leaves.clear();
+  for (Rigidbody2D* rb : world->find_objects_of_type<Rigidbody2D>())
+    if (rb->game_object() != leaf) leaves.push_back(rb);
+  EXPECT_EQ(leaves.size(), 3u);
 }
 
 TEST_F(Behaviours, WatcherFollowsTheCharacterAcrossItsBox) {
