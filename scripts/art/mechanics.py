@@ -126,3 +126,44 @@ def boom():
 SOUNDS = {
     "Box_Boom.wav": boom,
 }
+
+
+def television():
+    img, d = canvas(144, 101)
+    box(d, (2, 2, 142, 88), WOOD_DARK)
+    box(d, (14, 12, 130, 78), NIGHT, 3)
+    for y in (24, 40, 56):
+        d.line([(22, y), (122, y)], fill=DUSK, width=4)
+    box(d, (40, 88, 104, 99), IRON, 2)
+    return img
+
+
+def hill():
+    img, d = canvas(144, 86)
+    d.polygon([(2, 84), (72, 6), (142, 84)], fill=STONE, outline=INK)
+    d.polygon([(56, 24), (72, 6), (88, 24)], fill=CREAM)
+    return img
+
+
+def head():
+    img, d = canvas(58, 58)
+    d.ellipse((3, 3, 55, 55), fill=STONE_LIGHT, outline=INK, width=OUTLINE)
+    d.ellipse((30, 20, 44, 34), fill=INK)
+    return img
+
+
+PICTURES.update({
+    "mechanics_tv.png": television,
+    "mechanics_hill.png": hill,
+    "mechanics_head.png": head,
+})
+
+
+def cloud():
+    img, d = canvas(115, 72)
+    for xy in ((4, 22, 60, 68), (36, 4, 96, 56), (62, 24, 112, 70)):
+        d.ellipse(xy, fill=CREAM, outline=INK, width=3)
+    return img
+
+
+PICTURES["mechanics_cloud.png"] = cloud

@@ -17,8 +17,15 @@ TEST(BehavioursYard, TheScriptDrivesEachObjectAndItsReactionIsLoggedInOrder) {
   EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
   expect_in_order(r.out, {
                              "Behaviours: the yard has started",
+                             // A second after the start the television lags; the tap repairs it.
+                             "Behaviours: the television lags",
                              "IPAD -> MOOVE",
                              "IPAD -> MOOVE",
+                             "Behaviours: the television is fixed",
+                             // The third try on the hill shows the cloud; the fourth draws.
+                             "Behaviours: the companion shows a cloud",
+                             "RAND: ",
+                             "Behaviours: the television lags",
                              "Behaviours: the walker steps into the yard",
                              // The first round fires in list order, 0.6 s apart.
                              "Behaviours: figure 1 shoots",
@@ -42,6 +49,8 @@ TEST(BehavioursYard, TheScriptDrivesEachObjectAndItsReactionIsLoggedInOrder) {
   EXPECT_GE(shots, 4u);
   EXPECT_LE(shots, 5u);
   EXPECT_EQ(count("Behaviours: the box booms"), 1u);
+  EXPECT_EQ(count("RAND: "), 1u);
+  EXPECT_EQ(count("Behaviours: the companion shows a cloud"), 1u);  // seed 4 draws above 0.4
 }
 
 }  // namespace
