@@ -167,3 +167,26 @@ def cloud():
 
 
 PICTURES["mechanics_cloud.png"] = cloud
+
+
+def spring_button():
+    img, d = canvas(72, 72)
+    box(d, (6, 44, 66, 68), IRON)
+    for y in (36, 26, 16):
+        d.line([(20, y + 8), (52, y)], fill=STONE_LIGHT, width=4)
+    box(d, (16, 4, 56, 18), FIRE, 3)
+    return img
+
+
+def portal_bug():
+    img, d = canvas(72, 58)
+    d.ellipse((4, 10, 68, 54), fill=ORE_BLUE, outline=INK, width=OUTLINE)
+    for x in (24, 48):
+        d.ellipse((x - 6, 20, x + 6, 32), fill=CREAM)
+    d.line([(20, 10), (12, 0)], fill=INK, width=3)
+    d.line([(52, 10), (60, 0)], fill=INK, width=3)
+    return img
+
+
+PICTURES["mechanics_spring.png"] = spring_button
+PICTURES["mechanics_portal_bug.png"] = portal_bug

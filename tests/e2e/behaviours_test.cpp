@@ -19,6 +19,8 @@ TEST(BehavioursYard, TheScriptDrivesEachObjectAndItsReactionIsLoggedInOrder) {
                              "Behaviours: the yard has started",
                              // A second after the start the television lags; the tap repairs it.
                              "Behaviours: the television lags",
+                             // Seen up, the button springs back 1.5 s later, once.
+                             "Behaviours: the button springs back up",
                              "IPAD -> MOOVE",
                              "IPAD -> MOOVE",
                              "Behaviours: the television is fixed",
@@ -50,6 +52,10 @@ TEST(BehavioursYard, TheScriptDrivesEachObjectAndItsReactionIsLoggedInOrder) {
   EXPECT_LE(shots, 5u);
   EXPECT_EQ(count("Behaviours: the box booms"), 1u);
   EXPECT_EQ(count("RAND: "), 1u);
+  EXPECT_EQ(count("Behaviours: the button springs back up"), 1u);
+  // The bug's visits, 2 to 3 s apart, each after the last one ended.
+  EXPECT_GE(count("Behaviours: the bug slips into its portal"), 3u);
+  EXPECT_LE(count("Behaviours: the bug slips into its portal"), 5u);
   EXPECT_EQ(count("Behaviours: the companion shows a cloud"), 1u);  // seed 4 draws above 0.4
 }
 
