@@ -96,3 +96,25 @@ TEST(InputScript, PlaysEventsOnTheirFrames) {
   EXPECT_EQ(player.failures()[0], "line 6: no object 'Missing' on screen to tap");
   w.remove_system(&player);
 }
+
+TEST(InputScript, HoldsAButtonOnANamedObjectUntilItsRelease) {
+  auto s = InputScript::parse("press Lean Left\nframes 3\nrelease Lean Left\npress Gone\n", nullptr);
+  ASSERT_TRUE(s);
+  World w;
+  Recorder rec;
+  rec.w = &w;
+  Vec2 lever{40, 50};
+  ScriptPlayer player(*s, rec, [&lever](const std::string& n) -> std::optional<Vec2> {
+    if (n == "Lean Left") return lever;
+    return std::nullopt;
+  });
+  w.add_system(&player);
+  w.step();
+  lever = {42, 50};  // the release goes where the object is by then
+  for (int i = 0; i < 10 && !player.done(); ++i) w.step();
+  EXPECT_TRUE(player.done());
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"1 move 40,50", "1 down0 40,50", "4 move 42,50", "4 up0 42,50"}));
+  ASSERT_EQ(player.failures().size(), 1u);
+  EXPECT_EQ(player.failures()[0], "line 4: no object 'Gone' on screen to press");
+  w.remove_system(&player);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -402,3 +403,36 @@ TEST(PhysicsCopies, CopiesGetTheirOwnShapes) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsFixture, ImpulsesChangeMotionAtOnceAndRotationGoesThroughTheTransform) {
+  PhysicsWorld::of(w).set_gravity({0, 0});
+  GameObject* crate = box("Crate", {0, 0}, {1, 1}, false);
+  auto* rb = crate->add_component<Rigidbody2D>();
+  rb->set_mass(2);
+  steps(1);
+  rb->add_force({4, 0}, ForceMode2D::Impulse);
+  EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-4f);  // momentum 4 over mass 2, before any step
+  rb->add_force({4, 0}, ForceMode2D::Force);   // a force waits for the step
+  EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-4f);
+  steps(1);
+  EXPECT_GT(rb->velocity().x, 2.0f);
+
+  EXPECT_EQ(rb->angular_velocity(), 0.0f);
+  rb->add_torque(1, ForceMode2D::Impulse);
+  const float spin = rb->angular_velocity();
+  EXPECT_GT(spin, 0.0f);  // counter-clockwise
+  rb->add_torque(-1, ForceMode2D::Impulse);
+  EXPECT_NEAR(rb->angular_velocity(), 0.0f, 1e-3f);
+  rb->add_torque(std::nanf(""), ForceMode2D::Impulse);
+  EXPECT_NEAR(rb->angular_velocity(), 0.0f, 1e-3f);
+
+  rb->set_velocity({0, 0});
+  rb->set_rotation(30);
+  steps(1);
+  EXPECT_NEAR(rb->rotation(), 30.0f, 1e-3f);
+  rb->add_torque(2, ForceMode2D::Impulse);
+  steps(5);
+  EXPECT_GT(rb->rotation(), 30.0f);  // the step writes the spun body back
+  rb->set_rotation(std::nanf(""));
+  EXPECT_TRUE(std::isfinite(rb->rotation()));
+}

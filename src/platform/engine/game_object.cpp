@@ -127,6 +127,13 @@ Vec3 GameObject::position() const {
   return parent_ ? parent_->transform_point(local_position_) : local_position_;
 }
 
+static Vec3 unit(Vec3 v) {
+  const float n = v.length();
+  return n > 0 && std::isfinite(n) ? v / n : Vec3{};
+}
+Vec3 GameObject::right() const { return unit(world_basis() * Vec3{1, 0, 0}); }
+Vec3 GameObject::up() const { return unit(world_basis() * Vec3{0, 1, 0}); }
+
 Vec3 GameObject::transform_point(Vec3 local) const { return position() + world_basis() * local; }
 
 static Mat3 inverse(const Mat3& a) {

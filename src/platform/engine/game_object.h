@@ -56,6 +56,10 @@ class GameObject : public Object {
   Vec3 local_scale() const { return local_scale_; }
   void set_local_scale(Vec3 s);
   Vec3 position() const;
+  // The object's local x and y axes in the world, of length 1 (zero when
+  // scaled to nothing).
+  Vec3 right() const;
+  Vec3 up() const;
   void set_position(Vec3 p);
   Vec3 euler() const;
   void set_euler(Vec3 e);

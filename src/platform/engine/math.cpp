@@ -1,5 +1,8 @@
 #include "platform/engine/math.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <numbers>
 
 namespace lantern {
@@ -98,6 +101,76 @@ float smooth_damp(float current, float target, float& velocity, float smooth_tim
 Vec2 smooth_damp(Vec2 current, Vec2 target, Vec2& velocity, float smooth_time, float dt) {
   return {smooth_damp(current.x, target.x, velocity.x, smooth_time, dt),
           smooth_damp(current.y, target.y, velocity.y, smooth_time, dt)};
+}
+
+float delta_angle(float from, float to) {
+  if (!std::isfinite(from) || !std::isfinite(to)) return 0;
+  float d = std::fmod(to - from, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+float move_towards(float current, float target, float max_delta) {
+  if (std::fabs(target - current) <= max_delta) return target;
+  return current + (target > current ? max_delta : -max_delta);
+}
+
+float move_towards_angle(float current, float target, float max_delta) {
+  const float d = delta_angle(current, target);
+  if (-max_delta < d && d < max_delta) return target;
+  return move_towards(current, current + d, max_delta);
+}
+
+namespace {
+
+// A fixed shuffle of 0..255, doubled so corners need no wrap.
+const std::array<std::uint8_t, 512>& permutation() {
+  static const std::array<std::uint8_t, 512> table = [] {
+    std::array<std::uint8_t, 256> p{};
+    for (int i = 0; i < 256; ++i) p[i] = static_cast<std::uint8_t>(i);
+    std::uint32_t state = 0x9E3779B9u;
+    for (int i = 255; i > 0; --i) {
+      state = state * 1664525u + 1013904223u;
+      std::swap(p[i], p[(state >> 8) % static_cast<std::uint32_t>(i + 1)]);
+    }
+    std::array<std::uint8_t, 512> out{};
+    for (int i = 0; i < 512; ++i) out[i] = p[i & 255];
+    return out;
+  }();
+  return table;
+}
+
+float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+float gradient(std::uint8_t hash, float x, float y) {
+  // Eight directions: the axes and the diagonals.
+  switch (hash & 7) {
+    case 0: return x + y;
+    case 1: return -x + y;
+    case 2: return x - y;
+    case 3: return -x - y;
+    case 4: return x;
+    case 5: return -x;
+    case 6: return y;
+    default: return -y;
+  }
+}
+
+}  // namespace
+
+float perlin_noise(float x, float y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
+  const auto& p = permutation();
+  const float fx = std::floor(x), fy = std::floor(y);
+  const int xi = static_cast<int>(static_cast<std::int64_t>(fx) & 255), yi = static_cast<int>(static_cast<std::int64_t>(fy) & 255);
+  const float dx = x - fx, dy = y - fy;
+  const float u = fade(dx), v = fade(dy);
+  const std::uint8_t aa = p[p[xi] + yi], ab = p[p[xi] + yi + 1], ba = p[p[xi + 1] + yi], bb = p[p[xi + 1] + yi + 1];
+  const float bottom = gradient(aa, dx, dy) + u * (gradient(ba, dx - 1, dy) - gradient(aa, dx, dy));
+  const float top = gradient(ab, dx, dy - 1) + u * (gradient(bb, dx - 1, dy - 1) - gradient(ab, dx, dy - 1));
+  const float n = bottom + v * (top - bottom);  // within about -1..1
+  return std::clamp((n + 1) * 0.5f, 0.0f, 1.0f);
 }
 
 }  // namespace lantern

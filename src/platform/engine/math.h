@@ -49,6 +49,16 @@ Vec2 smooth_damp(Vec2 current, Vec2 target, Vec2& velocity, float smooth_time, f
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
 
+// Angles in degrees. The shortest turn from `from` to `to`, in -180..180.
+float delta_angle(float from, float to);
+// `current` moved by at most `max_delta` towards `target`, never past it.
+float move_towards(float current, float target, float max_delta);
+// The same along the shortest turn; lands on `target` itself.
+float move_towards_angle(float current, float target, float max_delta);
+
+// Smooth 2D gradient noise in 0..1, the same for the same point in every run.
+float perlin_noise(float x, float y);
+
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr bool operator==(const Color&) const = default;

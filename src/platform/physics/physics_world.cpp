@@ -63,6 +63,10 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     bool mass_dirty = true;
     bool has_move = false;
     b2Vec2 move_target{0, 0};
+    // Impulses given before the body's mass is known wait for it, so that a
+    // body made this frame spins by its own inertia.
+    b2Vec2 pending_impulse{0, 0};
+    float pending_spin = 0;
   };
   struct JointEntry {
     DistanceJoint2D* j = nullptr;
@@ -320,8 +324,16 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     }
     for (std::size_t i = 0; i < colliders.size(); ++i)
       if (colliders[i].c) place(static_cast<std::int32_t>(i));
-    for (auto& e : bodies)
-      if (e.rb && e.mass_dirty) apply_mass(e);
+    for (auto& e : bodies) {
+      if (!e.rb) continue;
+      if (e.mass_dirty) apply_mass(e);
+      if (e.pending_spin != 0 || e.pending_impulse.x != 0 || e.pending_impulse.y != 0) {
+        e.body->ApplyLinearImpulseToCenter(e.pending_impulse, true);
+        e.body->ApplyAngularImpulse(e.pending_spin, true);
+        e.pending_impulse.SetZero();
+        e.pending_spin = 0;
+      }
+    }
     for (auto& e : joints)
       if (e.j) place_joint(e);
   }
@@ -721,6 +733,21 @@ void PhysicsWorld::set_body_angular_velocity(Rigidbody2D* b, float deg) {
 void PhysicsWorld::add_body_force(Rigidbody2D* b, Vec2 f) {
   if (b->physics_id_ < 0) return;
   impl_->bodies[b->physics_id_].body->ApplyForceToCenter(to_b2(f), true);
+}
+
+void PhysicsWorld::add_body_impulse(Rigidbody2D* b, Vec2 f) {
+  if (b->physics_id_ < 0 || !std::isfinite(f.x) || !std::isfinite(f.y)) return;
+  auto& e = impl_->bodies[b->physics_id_];
+  if (e.mass_dirty) e.pending_impulse += to_b2(f);
+  else e.body->ApplyLinearImpulseToCenter(to_b2(f), true);
+}
+
+void PhysicsWorld::add_body_torque(Rigidbody2D* b, float t, bool impulse) {
+  if (b->physics_id_ < 0 || !std::isfinite(t)) return;
+  auto& e = impl_->bodies[b->physics_id_];
+  if (!impulse) e.body->ApplyTorque(t, true);
+  else if (e.mass_dirty) e.pending_spin += t;
+  else e.body->ApplyAngularImpulse(t, true);
 }
 
 void PhysicsWorld::move_body(Rigidbody2D* b, Vec2 p) {

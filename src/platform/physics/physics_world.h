@@ -90,6 +90,8 @@ class PhysicsWorld : public WorldSystem {
   float body_angular_velocity(const Rigidbody2D* b) const;
   void set_body_angular_velocity(Rigidbody2D* b, float deg);
   void add_body_force(Rigidbody2D* b, Vec2 f);
+  void add_body_impulse(Rigidbody2D* b, Vec2 f);
+  void add_body_torque(Rigidbody2D* b, float t, bool impulse);
   void move_body(Rigidbody2D* b, Vec2 p);
   bool body_position(const Rigidbody2D* b, Vec2& out) const;
 

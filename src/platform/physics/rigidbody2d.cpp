@@ -1,5 +1,7 @@
 #include "platform/physics/rigidbody2d.h"
 
+#include <cmath>
+
 #include "platform/engine/game_object.h"
 #include "platform/physics/physics_world.h"
 
@@ -63,6 +65,19 @@ void Rigidbody2D::set_angular_velocity(float deg) {
 }
 void Rigidbody2D::add_force(Vec2 f) {
   if (physics_id_ >= 0) PhysicsWorld::of(world()).add_body_force(this, f);
+}
+void Rigidbody2D::add_force(Vec2 f, ForceMode2D mode) {
+  if (mode == ForceMode2D::Force) return add_force(f);
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).add_body_impulse(this, f);
+}
+void Rigidbody2D::add_torque(float t, ForceMode2D mode) {
+  if (physics_id_ >= 0) PhysicsWorld::of(world()).add_body_torque(this, t, mode == ForceMode2D::Impulse);
+}
+float Rigidbody2D::rotation() const { return game_object() ? game_object()->euler().z : 0.0f; }
+void Rigidbody2D::set_rotation(float deg) {
+  if (!game_object() || !std::isfinite(deg)) return;
+  const Vec3 e = game_object()->euler();
+  game_object()->set_euler({e.x, e.y, deg});
 }
 void Rigidbody2D::move_position(Vec2 p) {
   if (physics_id_ >= 0) PhysicsWorld::of(world()).move_body(this, p);

@@ -12,6 +12,8 @@ namespace lantern {
 class PhysicsWorld;
 
 enum class BodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+// Force: spread over the next physics step. Impulse: a change of momentum now.
+enum class ForceMode2D { Force = 0, Impulse = 1 };
 
 class Rigidbody2D : public Component {
   LANTERN_TYPE(Rigidbody2D, Component)
@@ -38,6 +40,13 @@ class Rigidbody2D : public Component {
   float angular_velocity() const;  // degrees per second
   void set_angular_velocity(float deg);
   void add_force(Vec2 f);
+  void add_force(Vec2 f, ForceMode2D mode);
+  // About the body's centre; an impulse changes the spin at once.
+  void add_torque(float t, ForceMode2D mode = ForceMode2D::Force);
+  // Degrees about z, through the object's transform, which the body follows
+  // at its next step.
+  float rotation() const;
+  void set_rotation(float deg);
   // Kinematic bodies: arrive at the point at the end of the next physics step.
   void move_position(Vec2 p);
   Vec2 position() const;

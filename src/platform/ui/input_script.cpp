@@ -12,6 +12,14 @@ namespace lantern {
 
 namespace {
 
+// The rest of the line after the command word; object names may hold spaces.
+std::string name_after(const std::string& raw, const std::string& op) {
+  std::string text = raw.substr(raw.find(op) + op.size());
+  text.erase(0, text.find_first_not_of(" \t"));
+  text.erase(text.find_last_not_of(" \t\r") + 1);
+  return text;
+}
+
 bool number(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -82,6 +90,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
         return fail("frames takes a count: frames 10");
       c.op = ScriptCommand::Op::Frames;
       c.count = static_cast<int>(v[0]);
+    } else if ((op == "press" || op == "release") && w.size() >= 2 && !number(w[1], v[0])) {
+      // A held button on an object: press NAME ... release NAME.
+      c.op = op == "press" ? ScriptCommand::Op::PressName : ScriptCommand::Op::ReleaseName;
+      c.text = name_after(raw, op);
     } else if (op == "move" || op == "press" || op == "release") {
       const bool right = w.size() == 4 && w[3] == "right";
       if (!(w.size() == 3 || right) || !nums(1, 2, v)) return fail(op + " takes a screen point: " + op + " X Y [right]");
@@ -95,10 +107,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
         c.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
       } else if (w.size() >= 2) {
         c.op = ScriptCommand::Op::TapName;
-        // Object names may hold spaces.
-        c.text = raw.substr(raw.find("tap") + 3);
-        c.text.erase(0, c.text.find_first_not_of(" \t"));
-        c.text.erase(c.text.find_last_not_of(" \t\r") + 1);
+        c.text = name_after(raw, op);
       } else {
         return fail("tap takes a screen point or an object name: tap X Y | tap NAME");
       }
@@ -145,6 +154,16 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
   return s;
 }
 
+std::optional<Vec2> ScriptPlayer::find(const ScriptCommand& c, const char* verb) {
+  auto p = locate_ ? locate_(c.text) : std::nullopt;
+  if (!p) {
+    const std::string why = "line " + std::to_string(c.line) + ": no object '" + c.text + "' on screen to " + verb;
+    log::error("Script: {0}", why);
+    failures_.push_back(why);
+  }
+  return p;
+}
+
 ScriptPlayer::ScriptPlayer(InputScript script, InputSink& sink, Locate locate)
     : script_(std::move(script)), sink_(sink), locate_(std::move(locate)) {}
 
@@ -182,17 +201,21 @@ void ScriptPlayer::frame_begin(World& w) {
         sink_.pointer_move(c.a);
         sink_.pointer_button(c.button, false, c.a);
         break;
+      case ScriptCommand::Op::PressName:
+      case ScriptCommand::Op::ReleaseName: {
+        const bool down = c.op == ScriptCommand::Op::PressName;
+        auto p = find(c, down ? "press" : "release");
+        if (!p) break;
+        sink_.pointer_move(*p);
+        sink_.pointer_button(0, down, *p);
+        break;
+      }
       case ScriptCommand::Op::Tap:
       case ScriptCommand::Op::TapName: {
         Vec2 at = c.a;
         if (c.op == ScriptCommand::Op::TapName) {
-          auto p = locate_ ? locate_(c.text) : std::nullopt;
-          if (!p) {
-            const std::string why = "line " + std::to_string(c.line) + ": no object '" + c.text + "' on screen to tap";
-            log::error("Script: {0}", why);
-            failures_.push_back(why);
-            break;
-          }
+          auto p = find(c, "tap");
+          if (!p) break;
           at = *p;
         }
         sink_.pointer_move(at);

@@ -13,7 +13,8 @@
 namespace lantern {
 
 struct ScriptCommand {
-  enum class Op { Wait, Frames, Move, Press, Release, Tap, TapName, Drag, Touch, Key, KeyDown, KeyUp, Log, Resize };
+  enum class Op { Wait, Frames, Move, Press, Release, Tap, TapName, Drag, Touch, Key, KeyDown, KeyUp, Log, Resize,
+                  PressName, ReleaseName };
   Op op = Op::Wait;
   int line = 0;
   double seconds = 0;
@@ -43,6 +44,8 @@ class ScriptPlayer : public WorldSystem {
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
+  // Where the named object is on screen; else an error and a failure, naming the line.
+  std::optional<Vec2> find(const ScriptCommand& c, const char* verb);
   bool waiting() const { return wait_frames_ > 0 || wait_until_ >= 0; }
   struct Delayed {
     int frames;
