@@ -147,12 +147,13 @@ void LocalizationSingleton::take_font(const std::string& name) {
 }
 
 void LocalizationSingleton::destroy_russian_button() {
+  if (russian_removed_) return;
+  russian_removed_ = true;
   if (!rusLang) {
     log::warning("LocalizationSingleton on '{0}': no rusLang to remove", game_object()->path());
     return;
   }
   world().destroy(rusLang.get());
-  rusLang.reset(nullptr);
 }
 
 void LocalizationSingleton::raise_if_east(const std::string& name) {

@@ -73,6 +73,7 @@ class LocalizationSingleton : public Component {
   bool offered(const std::string& name) const;
   std::shared_ptr<lantern::Font> Font_;
   bool init_ = false;
+  bool russian_removed_ = false;
 };
 
 class LocalizeTextTMP : public Component, public LocalizedText {
