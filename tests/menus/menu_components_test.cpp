@@ -2,7 +2,6 @@
 // colour propagation, the ripple and the runaway button.
 #include <gtest/gtest.h>
 
-
 #include "core/game_progress_manager.h"
 #include "core/main_game_controller.h"
 #include "menus_fixture.h"
