@@ -22,6 +22,21 @@ static std::vector<std::string> json_files_under(const fs::path& root, const std
   return out;
 }
 
+namespace {
+struct OwnedFolder {
+  std::string prefix;  // "Resources/Localization/"
+  ContentCheck check;
+};
+std::vector<OwnedFolder>& extra_checks() {
+  static std::vector<OwnedFolder> checks;
+  return checks;
+}
+}  // namespace
+
+void add_content_check(std::string resource_folder, ContentCheck check) {
+  extra_checks().push_back({"Resources/" + resource_folder + "/", std::move(check)});
+}
+
 CheckResult check_content(const fs::path& dir) {
   CheckResult r;
   std::string why;
@@ -75,11 +90,15 @@ CheckResult check_content(const fs::path& dir) {
   }
   for (auto& file : json_files_under(content->root(), "Resources")) {
     ++r.files;
+    const bool owned = std::any_of(extra_checks().begin(), extra_checks().end(),
+                                   [&](const OwnedFolder& f) { return file.rfind(f.prefix, 0) == 0; });
+    if (owned) continue;
     std::string path = file.substr(std::string("Resources/").size());
     path.resize(path.size() - 5);
     if (auto a = content->asset(path))
       a->validate([&](const std::string& where, const std::string& message) { problems.add(file, where, message); });
   }
+  for (const OwnedFolder& f : extra_checks()) f.check(*content, problems);
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();
   return r;

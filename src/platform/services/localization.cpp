@@ -88,20 +88,24 @@ void set_device_language(std::optional<SystemLanguage> l) { overridden_language(
 Localization& Localization::of(World& w) { return w.attachment<Localization>(); }
 
 bool Localization::add_table(std::string_view json_text, const std::string& where) {
+  return add_table(json_text, where, [](const std::string& message) { log::error("Localization: {0}", message); });
+}
+
+bool Localization::add_table(std::string_view json_text, const std::string& where, const Report& report) {
   nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
   // A parse failure covers invalid UTF-8 too: the reader refuses it.
   if (doc.is_discarded() || !doc.is_object()) {
-    log::error("Localization: {0} is not a JSON object; table skipped", where);
+    report(where + " is not a JSON object; table skipped");
     return false;
   }
   auto lang = doc.find("language");
   if (lang == doc.end() || !lang->is_string() || lang->get_ref<const std::string&>().empty()) {
-    log::error("Localization: {0} names no \"language\"; table skipped", where);
+    report(where + " names no \"language\"; table skipped");
     return false;
   }
   auto texts = doc.find("texts");
   if (texts != doc.end() && !texts->is_object()) {
-    log::error("Localization: {0}: \"texts\" is not an object; table skipped", where);
+    report(where + ": \"texts\" is not an object; table skipped");
     return false;
   }
   auto& table = tables_[lang->get<std::string>()];
@@ -109,7 +113,7 @@ bool Localization::add_table(std::string_view json_text, const std::string& wher
   if (texts == doc.end()) return true;
   for (auto& [key, value] : texts->items()) {
     if (!value.is_string()) {
-      log::error("Localization: {0}: \"{1}\" is not a text; entry skipped", where, key);
+      report(where + ": \"" + key + "\" is not a text; entry skipped");
       continue;
     }
     table[key] = value.get<std::string>();
@@ -117,16 +121,20 @@ bool Localization::add_table(std::string_view json_text, const std::string& wher
   return true;
 }
 
-int Localization::read_tables(const fs::path& folder) {
-  tables_.clear();
-  warned_.clear();
+std::vector<fs::path> Localization::table_files(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (auto& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+int Localization::read_tables(const fs::path& folder) {
+  tables_.clear();
+  warned_.clear();
   int read = 0;
-  for (const auto& f : files) {
+  for (const auto& f : table_files(folder)) {
     std::ifstream in(f, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

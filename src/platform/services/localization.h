@@ -64,6 +64,11 @@ class Localization {
   int read_tables(const std::filesystem::path& folder);
   // The same from a JSON text; false (logged) when it is not a table.
   bool add_table(std::string_view json_text, const std::string& where);
+  // With each problem given to `report` instead of the log.
+  using Report = std::function<void(const std::string& message)>;
+  bool add_table(std::string_view json_text, const std::string& where, const Report& report);
+  // The *.json files of `folder` in file name order.
+  static std::vector<std::filesystem::path> table_files(const std::filesystem::path& folder);
 
   bool has_table(std::string_view language) const;
   std::vector<std::string> languages() const;
