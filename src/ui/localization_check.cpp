@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/check.h"
 #include "platform/content/content.h"
 #include "platform/services/localization.h"
@@ -32,6 +34,13 @@ void check_languages(Content& content, ContentProblems& problems) {
     if (!e.is_regular_file() || e.path().extension() != ".json") continue;
     std::string rel = fs::relative(e.path(), resources).generic_string();
     if (rel.rfind(std::string(Localization::Folder) + "/", 0) == 0) continue;
+    // Only language entries: reading another asset again would report its
+    // problems twice.
+    std::ifstream in(e.path(), std::ios::binary);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object()) continue;
+    const auto type = doc.find("type");
+    if (type == doc.end() || !type->is_string() || *type != LanguageFontPairSO::static_type().name) continue;
     assets.push_back(rel.substr(0, rel.size() - 5));
   }
   std::sort(assets.begin(), assets.end());
