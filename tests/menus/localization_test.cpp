@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "contracts/localisation.h"
+#include "../support/content_scene.h"
 #include "menus_fixture.h"
 #include "platform/store/settings.h"
 
@@ -191,4 +192,31 @@ TEST_F(MenusTest, LanguageButtonsShowTheirEntryAndMarkTheCurrentLanguage) {
   made[0]->SetUnActive();
   EXPECT_EQ(made[0]->backGroundSprite->color(), (Color{1, 1, 1, 1}));
   EXPECT_TRUE(logs.contains("SET UN ACTIVE: RuButton"));
+}
+
+TEST_F(MenusTest, EveryBootLabelShowsItsTableEntryAndFollowsALanguageChange) {
+  w.settings().set_string(LocalizationSingleton::LanguageKey, "Russian");
+  auto content = lantern::testing::open_scene(LANTERN_SOURCE_DIR "/content/demo", w, "Boot");
+  ASSERT_TRUE(content);
+  w.run_frames(3);
+  LocalizationSingleton* s = LocalizationSingleton::Instance();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->GetLanguage(), "Russian");
+  Localization tables;
+  ASSERT_EQ(tables.read_tables(content->root() / "Resources" / Localization::Folder), 3);
+  auto check = [&](const std::string& language) {
+    tables.set_current_language(language);
+    int translated = 0;
+    for (LocalizeTextTMP* l : w.find_objects_of_type<LocalizeTextTMP>(true)) {
+      if (l->onlyFont) continue;
+      ASSERT_TRUE(l->isInit) << l->game_object()->path();
+      EXPECT_NE(tables.translate(l->LocalizationKey), l->LocalizationKey) << "a table entry for " << l->LocalizationKey;
+      EXPECT_EQ(text_of(l), tables.translate(l->LocalizationKey)) << l->game_object()->path();
+      ++translated;
+    }
+    EXPECT_GE(translated, 2);
+  };
+  check("Russian");
+  s->SetLocalization("English");
+  check("English");
 }
