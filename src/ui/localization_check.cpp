@@ -10,6 +10,7 @@
 
 #include "platform/content/check.h"
 #include "platform/content/content.h"
+#include "platform/content/schema.h"
 #include "platform/services/localization.h"
 #include "ui/localization_singleton.h"
 
@@ -52,6 +53,20 @@ void check_languages(Content& content, ContentProblems& problems) {
   }
 }
 
-[[maybe_unused]] const bool registered = (add_content_check(Localization::Folder, &check_languages), true);
+constexpr const char* kTableSchema = R"schema({
+  "type": "object",
+  "description": "a language's texts by key (docs/menus.md)",
+  "required": ["type", "language"],
+  "properties": {
+    "$schema": {"type": "string"},
+    "type": {"const": "LocalizationTable"},
+    "language": {"type": "string", "minLength": 1},
+    "texts": {"type": "object", "additionalProperties": {"type": "string"}}
+  },
+  "additionalProperties": false
+})schema";
+
+[[maybe_unused]] const bool registered = (add_content_check(Localization::Folder, &check_languages),
+                                          add_asset_schema("LocalizationTable", kTableSchema), true);
 }  // namespace
 }  // namespace lantern
