@@ -67,14 +67,12 @@ void DropDownLevelList::start() {
   if (!list) return;
   list->clear_options();
   levels_.clear();
-  std::vector<std::string> texts;
   if (sceneList)
     for (const auto& entry : sceneList->scenes) {
       if (!entry || entry->id <= 0) continue;
-      texts.push_back(entry->name());
-      levels_.push_back({entry->id, entry->prevScene});
+      levels_.emplace_back(entry->name(), entry->id, entry->prevScene);
     }
-  list->add_options(texts);
+  list->add_options(std::vector<DropdownOption>(levels_.begin(), levels_.end()));
   list->set_value_without_notify(-1);
 }
 
@@ -88,7 +86,7 @@ void DropDownLevelList::ClickOnLoadLevel() {
   SceneManipulator* m = SceneManipulator::Manipulator();
   if (!m) return;
   if (GameProgressManager* state = GameProgressManager::Manager()) state->Init();
-  m->LoadDevScene(levels_[selected].value, levels_[selected].previous);
+  m->LoadDevScene(levels_[selected].value(), levels_[selected].prev());
 }
 
 // ---- AddresableUpdater ----------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/ui/selectable.h"
 #include "scenes/scene_list.h"
 
 namespace lantern {
@@ -43,23 +44,18 @@ class DropDownLevelList : public Component {
   LANTERN_TYPE(DropDownLevelList, Component)
 
  public:
-  // The option a level entry adds: its id and the scene that precedes it.
-  struct LevelOption {
-    int value = 0;
-    int previous = 0;
-  };
-
   Handle<Dropdown> dropdown;
   std::shared_ptr<scenes::SceneList> sceneList;
 
   void ClickOnLoadLevel();
-  const std::vector<LevelOption>& level_options() const { return levels_; }
+  // Per level entry: its name, id and the scene that precedes it.
+  const std::vector<CustomOptionData>& level_options() const { return levels_; }
 
   void awake() override;
   void start() override;
 
  private:
-  std::vector<LevelOption> levels_;
+  std::vector<CustomOptionData> levels_;
 };
 
 class AddresableUpdater : public Component {

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../content/content_fixture.h"
+#include "../support/log_capture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
@@ -20,6 +22,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 
@@ -332,7 +335,8 @@ TEST(SdlRendererTest, SelectedInputFieldsShowACaretAfterTheirText) {
   text->set_color({1, 1, 1, 1});
   field->text_component_.reset(text);
   field->set_text("Anna");
-  EXPECT_TRUE(std::none_of(s.frame().ui.begin(), s.frame().ui.end(), [](const UiDraw& u) { return u.kind == UiDraw::Caret; }))
+  const FrameDraw unselected = s.frame();  // one frame: begin and end of the same list
+  EXPECT_TRUE(std::none_of(unselected.ui.begin(), unselected.ui.end(), [](const UiDraw& u) { return u.kind == UiDraw::Caret; }))
       << "no caret until the field is selected";
   field->select();
   const FrameDraw f = s.frame();
@@ -366,4 +370,45 @@ TEST(SdlRendererTest, TheWorldStaysInsideTheCamerasViewport) {
   EXPECT_TRUE(is_rgb(o.at(300, 360), 0, 0, 0)) << "left of the viewport: no background, no sprite";
   EXPECT_TRUE(is_rgb(o.at(700, 360), 255, 0, 0));
   EXPECT_TRUE(is_rgb(o.at(700, 600), 0, 0, 128)) << "the background fills the viewport";
+}
+
+TEST(SdlRendererTest, LabelsDrawWithTheirFontAndFallBackToTheDefaultFace) {
+  Scene2D s;
+  GameObject* canvas = s.canvas();
+  auto* label = s.element<Text>(canvas, "Label", {640, 360}, {400, 100});
+  label->set_color({1, 1, 0, 1});
+  auto serif = std::make_shared<Font>();
+  serif->file = "DejaVuSerif.ttf";  // a system font, by file name
+  Offscreen o;
+  auto yellow_pixels = [&](const std::string& text, const std::shared_ptr<Asset>& font) {
+    label->set_text(text);
+    label->set_font(font);
+    o.draw(s.w);
+    std::vector<bool> lit;
+    for (int y = 310; y < 410; ++y)
+      for (int x = 440; x < 840; ++x) {
+        const Rgba p = o.at(x, y);
+        lit.push_back(p.r > 200 && p.g > 200 && p.b < 60);
+      }
+    return lit;
+  };
+  auto count = [](const std::vector<bool>& v) { return std::count(v.begin(), v.end(), true); };
+
+  EXPECT_TRUE(o.r->provides_glyphs("Играть", serif->file));
+  EXPECT_FALSE(o.r->provides_glyphs("\xF3\xB0\x80\x80", serif->file)) << "a private-use character has no glyph";
+  const auto in_serif = yellow_pixels("Играть", serif);
+  const auto in_sans = yellow_pixels("Играть", nullptr);
+  std::string no_glyphs;
+  for (int i = 0; i < 6; ++i) no_glyphs += "\xF3\xB0\x80\x80";
+  const auto boxes = yellow_pixels(no_glyphs, serif);
+  EXPECT_GT(count(in_serif), 200);
+  EXPECT_NE(in_serif, in_sans) << "the font was applied";
+  EXPECT_NE(in_serif, boxes) << "real glyphs, not missing-glyph boxes";
+
+  lantern::testing::LogCapture log;
+  auto missing = std::make_shared<Font>();
+  missing->file = "NoSuchFace.ttf";
+  EXPECT_EQ(yellow_pixels("Играть", missing), in_sans) << "DejaVu Sans stands in";
+  yellow_pixels("Играть", missing);
+  EXPECT_EQ(log.of(LogType::Warning).size(), 1u);
 }

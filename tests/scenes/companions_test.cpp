@@ -24,6 +24,10 @@ TEST_F(Companions, TheLevelListOffersPlayableScenesAndLoadsTheChosenOneWithAFres
   for (const auto& opt : dropdown->options()) texts.push_back(opt.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"L1", "L2", "P3", "E4", "M5", "N6"}));  // id 0 is skipped
   EXPECT_EQ(dropdown->value(), -1);
+  ASSERT_EQ(list->level_options().size(), 6u);
+  EXPECT_EQ(list->level_options()[1].text, "L2");
+  EXPECT_EQ(list->level_options()[1].value(), 2);
+  EXPECT_EQ(list->level_options()[1].prev(), 1);
 
   // Nothing chosen: nothing happens (the record is kept, no switch starts).
   auto record = state->ProgressData();

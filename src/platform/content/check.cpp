@@ -23,14 +23,18 @@ static std::vector<std::string> json_files_under(const fs::path& root, const std
 }
 
 namespace {
-std::vector<TreeCheck>& tree_checks() {
-  static std::vector<TreeCheck> checks;
+struct TreeRule {
+  TreeCheck check;
+  std::string owned;  // "Resources/Localization/", or empty
+};
+std::vector<TreeRule>& tree_checks() {
+  static std::vector<TreeRule> checks;
   return checks;
 }
 }  // namespace
 
-bool add_tree_check(TreeCheck check) {
-  tree_checks().push_back(check);
+bool add_tree_check(TreeCheck check, std::string owned_folder) {
+  tree_checks().push_back({check, owned_folder.empty() ? std::string() : "Resources/" + owned_folder + "/"});
   return true;
 }
 
@@ -88,6 +92,10 @@ CheckResult check_content(const fs::path& dir) {
   std::vector<CheckedAsset> assets;
   for (auto& file : json_files_under(content->root(), "Resources")) {
     ++r.files;
+    const bool owned = std::any_of(tree_checks().begin(), tree_checks().end(), [&](const TreeRule& rule) {
+      return !rule.owned.empty() && file.rfind(rule.owned, 0) == 0;
+    });
+    if (owned) continue;
     std::string path = file.substr(std::string("Resources/").size());
     path.resize(path.size() - 5);
     if (auto a = content->asset(path)) {
@@ -95,7 +103,7 @@ CheckResult check_content(const fs::path& dir) {
       assets.push_back({file, a});
     }
   }
-  for (TreeCheck check : tree_checks()) check(*content, assets, problems);
+  for (const TreeRule& rule : tree_checks()) rule.check(*content, assets, problems);
   // Problems of assets met through references were recorded once, where read.
   r.problems = problems.all();
   return r;

@@ -2,7 +2,6 @@
 // Validates every file of a content tree without running any behaviour:
 // scenes and templates are built under an inactive holder, assets are read.
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,14 +21,17 @@ CheckResult check_content(const std::filesystem::path& dir);
 class Asset;
 class Content;
 // Rules across a tree's assets (ids that must differ, sprites naming their
-// atlases), added by the library that owns those kinds of asset; they run once
-// every asset under Resources/ has been read, with those assets and their files.
+// atlases, languages offered without a table), added by the library that owns
+// those kinds of asset; they run once every asset under Resources/ has been
+// read, with those assets and their files.
 struct CheckedAsset {
   std::string file;  // relative to the content root
   std::shared_ptr<Asset> asset;
 };
 using TreeCheck = void (*)(Content& content, const std::vector<CheckedAsset>& assets, ContentProblems& problems);
-// For a static initialiser: always true.
-bool add_tree_check(TreeCheck check);
+// For a static initialiser: always true. With an owned resource folder (e.g.
+// "Localization"), its files are not read as data assets but counted and left
+// to the rule.
+bool add_tree_check(TreeCheck check, std::string owned_folder = {});
 
 }  // namespace lantern

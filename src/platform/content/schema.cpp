@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,11 @@ namespace lantern {
 using json = nlohmann::ordered_json;
 
 namespace {
+
+std::vector<std::pair<std::string, std::string>>& extra_asset_schemas() {
+  static std::vector<std::pair<std::string, std::string>> schemas;
+  return schemas;
+}
 
 json def_ref(const std::string& def) { return json{{"$ref", "#/$defs/" + def}}; }
 json nullable(json schema) { return json{{"anyOf", json::array({json{{"type", "null"}}, std::move(schema)})}}; }
@@ -221,6 +227,12 @@ struct Generator {
   void assets() {
     const auto types = makeable(TypeInfo::Kind::Asset);
     json dispatch = json::array();
+    json names = names_of(types);
+    for (const auto& [name, text] : extra_asset_schemas()) {
+      defs["asset." + name] = json::parse(text);
+      dispatch.push_back(when("type", name, def_ref("asset." + name)));
+      names.push_back(name);
+    }
     for (const TypeInfo* t : types) {
       json props = {{"$schema", {{"type", "string"}}}, {"type", {{"const", t->name}}}};
       props.update(fields_of(*t));
@@ -229,7 +241,7 @@ struct Generator {
     }
     defs["asset"] = {{"type", "object"},
                      {"required", json::array({"type"})},
-                     {"properties", {{"type", {{"enum", names_of(types)}}}}},
+                     {"properties", {{"type", {{"enum", std::move(names)}}}}},
                      {"allOf", std::move(dispatch)}};
   }
 
@@ -297,6 +309,10 @@ json content_schema() {
   root["else"] = std::move(template_or_rest);
   root["$defs"] = std::move(g.defs);
   return root;
+}
+
+void add_asset_schema(std::string type, std::string schema_json) {
+  extra_asset_schemas().emplace_back(std::move(type), std::move(schema_json));
 }
 
 }  // namespace lantern

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/content/content.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/render/dev_overlay.h"
@@ -10,6 +13,7 @@
 #include "platform/render/renderers.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/camera.h"
+#include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 
@@ -208,6 +212,19 @@ struct Overlays {
   std::vector<UiDraw> carets;
 };
 
+// A content font by its path under the content root; any other name is left
+// for the window back-end to find among the system's fonts.
+std::string font_file(GameObject& o, const std::shared_ptr<Asset>& asset) {
+  const auto* font = dynamic_cast<const Font*>(asset.get());
+  if (!font || font->file.empty()) return {};
+  if (const Content* content = Content::of(o.world())) {
+    std::error_code ec;
+    const auto in_content = content->root() / font->file;
+    if (std::filesystem::is_regular_file(in_content, ec)) return in_content.string();
+  }
+  return font->file;
+}
+
 void add_caret(InputField& field, Overlays& over) {
   Text* t = field.text_component_.get();
   auto* rt = t ? t->game_object()->get_component<RectTransform>() : nullptr;
@@ -238,6 +255,7 @@ void collect_element(GameObject& o, const PictureSize& picture_size, std::vector
         d.color = t->color();
         d.text = t->text();
         d.font_pixels = t->font_size() * scale;
+        d.font = font_file(o, t->font());
         out.push_back(d);
       }
     }
@@ -254,9 +272,9 @@ void add_list(const OpenList& l, std::vector<UiDraw>& out) {
   for (int i = 0; i < static_cast<int>(l.dropdown->options().size()); ++i) {
     const ScreenRect r = dropdown_entry_rect(l.rect, l.scale, i);
     const bool chosen = i == l.dropdown->value();
-    out.push_back({UiDraw::Box, r, chosen ? Color{0.78f, 0.85f, 1, 1} : Color{1, 1, 1, 1}, {}, {0, 0}, {1, 1}, {}, 0, false});
+    out.push_back({UiDraw::Box, r, chosen ? Color{0.78f, 0.85f, 1, 1} : Color{1, 1, 1, 1}, {}, {0, 0}, {1, 1}, {}, 0, false, {}});
     out.push_back({UiDraw::Label, r, {0.1f, 0.1f, 0.1f, 1}, {}, {0, 0}, {1, 1},
-                   l.dropdown->options()[static_cast<std::size_t>(i)].text, 18 * l.scale, true});
+                   l.dropdown->options()[static_cast<std::size_t>(i)].text, 18 * l.scale, true, {}});
   }
 }
 

@@ -71,6 +71,7 @@ struct UiDraw {
   std::string text;      // Label: its text; MissingPicture: the label
   float font_pixels = 0;
   bool centred = false;  // labels of boxes and list entries; texts start at the top left
+  std::string font;      // Label: a font file (a content path, or a system font's file name); empty: the default face
 };
 
 struct FrameDraw {

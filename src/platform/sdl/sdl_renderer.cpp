@@ -96,6 +96,18 @@ std::string find_ui_font() {
   return {};
 }
 
+std::string find_font_file(const std::string& file) {
+  std::error_code ec;
+  if (file.empty()) return {};
+  if (std::filesystem::is_regular_file(file, ec)) return file;
+  const auto name = std::filesystem::path(file).filename();
+  for (const char* dir : kFontFolders) {
+    const auto p = std::filesystem::path(dir) / name;
+    if (std::filesystem::is_regular_file(p, ec)) return p.string();
+  }
+  return {};
+}
+
 SdlRenderer::SdlRenderer(SDL_Renderer* r) : r_(r), font_path_(find_ui_font()) {
   if (!TTF_WasInit()) TTF_Init();
 }
@@ -145,28 +157,64 @@ Vec2 SdlRenderer::picture_size(const std::string& path) {
   return {static_cast<float>(p.w), static_cast<float>(p.h)};
 }
 
-TTF_Font* SdlRenderer::font(int pixels) {
+TTF_Font* SdlRenderer::font(int pixels, const std::string& file) {
   pixels = std::clamp(pixels, 4, 400);
-  if (auto it = fonts_.find(pixels); it != fonts_.end()) return it->second;
+  if (!file.empty() && !unusable_fonts_.count(file)) {
+    if (auto it = fonts_.find({file, pixels}); it != fonts_.end()) return it->second;
+    const std::string path = find_font_file(file);
+    if (TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixels)) {
+      fonts_[{file, pixels}] = f;
+      return f;
+    }
+    // Warned once; its labels are drawn with the default face.
+    unusable_fonts_.insert(file);
+    log::warning("Font {0} cannot be used ({1}); DejaVu Sans stands in", file,
+                 path.empty() ? std::string("not found") : std::string(TTF_GetError()));
+  }
+  if (auto it = fonts_.find({std::string(), pixels}); it != fonts_.end()) return it->second;
   TTF_Font* f = font_path_.empty() ? nullptr : TTF_OpenFont(font_path_.c_str(), pixels);
   if (!f && !font_missing_logged_) {
     font_missing_logged_ = true;
     log::warning("No font for UI texts ({0}); texts are not drawn",
                  font_path_.empty() ? std::string("DejaVuSans.ttf not found") : std::string(TTF_GetError()));
   }
-  if (f) fonts_[pixels] = f;
+  if (f) fonts_[{std::string(), pixels}] = f;
   return f;
 }
 
-SDL_Texture* SdlRenderer::text_texture(const std::string& text, int pixels, int wrap, int& w, int& h) {
-  const TextKey key{text, pixels, wrap};
+namespace {
+// The next code point of UTF-8 `s` at `i`; 0xFFFD for a malformed sequence.
+Uint32 next_code_point(const std::string& s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  if (b >= 0x80 && extra == 0) return 0xFFFD;
+  Uint32 cp = extra == 0 ? b : b & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+}  // namespace
+
+bool SdlRenderer::provides_glyphs(const std::string& text, const std::string& file) {
+  TTF_Font* f = font(24, file);
+  if (!f) return false;
+  for (std::size_t i = 0; i < text.size();)
+    if (!TTF_GlyphIsProvided32(f, next_code_point(text, i))) return false;
+  return true;
+}
+
+SDL_Texture* SdlRenderer::text_texture(const std::string& text, int pixels, int wrap, const std::string& file, int& w,
+                                       int& h) {
+  const TextKey key{text, pixels, wrap, file};
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.used = frame_no_;
     w = it->second.w;
     h = it->second.h;
     return it->second.texture;
   }
-  TTF_Font* f = font(pixels);
+  TTF_Font* f = font(pixels, file);
   if (!f) return nullptr;
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                   static_cast<Uint32>(std::max(0, wrap)));
@@ -344,7 +392,7 @@ void SdlRenderer::draw_ui(const UiDraw& u, int height) {
       return;
     }
     case UiDraw::Label:
-      draw_label(u.text, u.rect, u.color, u.font_pixels, u.centred, height);
+      draw_label(u.text, u.rect, u.color, u.font_pixels, u.centred, height, u.font);
       return;
     case UiDraw::Caret: {
       // After the text on its first line, as tall as the font's line.
@@ -371,12 +419,13 @@ void SdlRenderer::draw_missing(const ScreenRect& r, const std::string& label, Co
   draw_sprite(s, height);
 }
 
-void SdlRenderer::draw_label(const std::string& text, const ScreenRect& r, Color c, float pixels, bool centred, int height) {
+void SdlRenderer::draw_label(const std::string& text, const ScreenRect& r, Color c, float pixels, bool centred, int height,
+                             const std::string& file) {
   if (text.empty() || pixels < 1) return;
   SDL_Rect box;
   if (!to_pixels(r, height, box)) return;
   int w = 0, h = 0;
-  SDL_Texture* t = text_texture(text, static_cast<int>(std::lround(pixels)), box.w, w, h);
+  SDL_Texture* t = text_texture(text, static_cast<int>(std::lround(pixels)), box.w, file, w, h);
   if (!t) return;
   SDL_Rect clip_before;
   const bool clipped = SDL_RenderIsClipEnabled(r_);

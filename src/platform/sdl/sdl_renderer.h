@@ -5,8 +5,10 @@
 // Cyrillic). The last frame stays readable for screenshots.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/render/draw_list.h"
 
@@ -20,6 +22,9 @@ namespace lantern {
 // The first DejaVu Sans found among the usual font folders (or $LANTERN_FONT);
 // empty when there is none.
 std::string find_ui_font();
+// A font file by path, else by file name among the usual font folders
+// ("DejaVuSerif.ttf"); empty when there is none.
+std::string find_font_file(const std::string& file);
 
 class SdlRenderer {
  public:
@@ -35,6 +40,10 @@ class SdlRenderer {
     return [this](const std::string& p) { return picture_size(p); };
   }
 
+  // Whether the face a label with `file` is drawn with (the default one when
+  // `file` cannot be used) has a glyph for every character of the UTF-8 `text`.
+  bool provides_glyphs(const std::string& text, const std::string& file = {});
+
   // Draws the frame into the renderer's frame picture (not yet shown).
   void draw(const FrameDraw& f);
   // Copies the last frame to the renderer's own output.
@@ -45,14 +54,16 @@ class SdlRenderer {
 
  private:
   SDL_Texture* picture(const std::string& path);
-  TTF_Font* font(int pixels);
-  SDL_Texture* text_texture(const std::string& text, int pixels, int wrap, int& w, int& h);
+  // `file` empty: the default face; a file that cannot be opened falls back to it.
+  TTF_Font* font(int pixels, const std::string& file = {});
+  SDL_Texture* text_texture(const std::string& text, int pixels, int wrap, const std::string& file, int& w, int& h);
   bool ensure_targets(int w, int h);
   void draw_world(const FrameDraw& f);
   void draw_sprite(const SpriteDraw& s, int height);
   void draw_line(const LineDraw& l, int height);
   void draw_ui(const UiDraw& u, int height);
-  void draw_label(const std::string& text, const ScreenRect& r, Color c, float pixels, bool centred, int height);
+  void draw_label(const std::string& text, const ScreenRect& r, Color c, float pixels, bool centred, int height,
+                  const std::string& file = {});
   void draw_missing(const ScreenRect& r, const std::string& label, Color tint, int height);
   void apply_exposure(float gain);
 
@@ -67,12 +78,14 @@ class SdlRenderer {
   std::map<std::string, Picture> pictures_;
   std::string font_path_;
   bool font_missing_logged_ = false;
-  std::map<int, TTF_Font*> fonts_;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // by file ("" default) and size
+  std::set<std::string> unusable_fonts_;
   struct TextKey {
     std::string text;
     int pixels, wrap;
+    std::string font;
     bool operator<(const TextKey& o) const {
-      return std::tie(pixels, wrap, text) < std::tie(o.pixels, o.wrap, o.text);
+      return std::tie(pixels, wrap, text, font) < std::tie(o.pixels, o.wrap, o.text, o.font);
     }
   };
   struct TextEntry {

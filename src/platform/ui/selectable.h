@@ -65,6 +65,19 @@ struct DropdownOption {
   std::shared_ptr<Asset> image;
 };
 
+// An option that also carries two numbers, e.g. a level's id and the scene
+// before it.
+struct CustomOptionData : DropdownOption {
+  CustomOptionData() = default;
+  CustomOptionData(std::string option_text, int value, int prev) : m_Value(value), m_Prev(prev) {
+    text = std::move(option_text);
+  }
+  int value() const { return m_Value; }
+  int prev() const { return m_Prev; }
+  int m_Value = 0;
+  int m_Prev = 0;
+};
+
 // A choice among options. `value` is the chosen index, or -1 for none.
 // Clicking opens and closes the list; a choice is made through set_value
 // (what a tap on an entry of the open list does).
