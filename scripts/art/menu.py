@@ -37,16 +37,16 @@ def loading_background():
     return img
 
 
-def menu_button(text, pressed=False):
+def menu_button(text, pressed=False, width=144):
     # Pressed: pushed in, darker and without its top light, the label lower.
-    img, d = canvas(144, 72)
+    img, d = canvas(width, 72)
     if pressed:
-        d.rounded_rectangle((2, 5, 141, 69), radius=14, fill=BRICK_DARK, outline=INK, width=OUTLINE)
-        label(d, text, (72, 41), 26, GLOW)
+        d.rounded_rectangle((2, 5, width - 3, 69), radius=14, fill=BRICK_DARK, outline=INK, width=OUTLINE)
+        label(d, text, (width // 2, 41), 26, GLOW)
         return img
-    d.rounded_rectangle((2, 2, 141, 69), radius=14, fill=BRICK, outline=INK, width=OUTLINE)
-    d.rounded_rectangle((10, 10, 133, 30), radius=8, fill=BRICK_DARK)
-    label(d, text, (72, 38), 26)
+    d.rounded_rectangle((2, 2, width - 3, 69), radius=14, fill=BRICK, outline=INK, width=OUTLINE)
+    d.rounded_rectangle((10, 10, width - 11, 30), radius=8, fill=BRICK_DARK)
+    label(d, text, (width // 2, 38), 26)
     return img
 
 

@@ -1,6 +1,7 @@
 #include "interaction/pointer_receivers.h"
 
 #include "core/game_progress_manager.h"
+#include "interaction/interactable_object.h"
 #include "interaction/touch_controller.h"
 #include "inventory/inventory_bar.h"
 #include "navigation/character_movement.h"
@@ -12,8 +13,10 @@
 #include "platform/store/log.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
+#include "platform/ui/selectable.h"
 
 namespace lantern {
 
@@ -88,6 +91,20 @@ void SetCursor::show(const std::shared_ptr<Texture>& t, CursorState s) {
 
 void SetCursor::start() { Cursor::of(world()).set(cursorTexture, {0, 0}); }
 
+void SetCursor::on_disable() {
+  Cursor::of(world()).set(nullptr, {0, 0});
+  cursorState = CursorState::Normal;
+  isClicked = false;
+}
+
+bool SetCursor::over_interactive() const {
+  for (GameObject* o = EventSystem::of(world()).hovered(); o; o = o->parent()) {
+    if (auto* control = o->get_component<Selectable>(); control && control->is_interactable()) return true;
+    if (auto* object = o->get_component<InteractableObject>(); object && object->is_active_and_enabled()) return true;
+  }
+  return false;
+}
+
 void SetCursor::update() {
   if (!isCanTouch_) {
     if (cursorState != CursorState::TimeLine) show(onTimeLine, CursorState::TimeLine);
@@ -96,10 +113,11 @@ void SetCursor::update() {
   GameProgressManager* gpm = GameProgressManager::Manager();
   const bool paused = gpm && gpm->IsPause;
   Input& in = Input::of(world());
-  if (cursorState != CursorState::Normal && !isMouseOnInteractive_) show(cursorTexture, CursorState::Normal);
-  if (isMouseOnInteractive_ && !paused && cursorState != CursorState::Interactive && !isClicked)
+  const bool over = isMouseOnInteractive_ || over_interactive();
+  if (cursorState != CursorState::Normal && !over) show(cursorTexture, CursorState::Normal);
+  if (over && !paused && cursorState != CursorState::Interactive && !isClicked)
     show(onInteractive, CursorState::Interactive);
-  if (in.button_down(0) && cursorState == CursorState::Interactive && isMouseOnInteractive_ && !paused) {
+  if (in.button_down(0) && cursorState == CursorState::Interactive && over && !paused) {
     isClicked = true;
     show(clickTexture, CursorState::Click);
   }

@@ -31,6 +31,9 @@ class SetCursor : public Component {
 
   void start() override;
   void update() override;
+  // Back to the system arrow, so a hand shown over a control does not stay
+  // on into a scene without a cursor of its own.
+  void on_disable() override;
 
   std::shared_ptr<Texture> cursorTexture;
   std::shared_ptr<Texture> clickTexture;
@@ -41,6 +44,9 @@ class SetCursor : public Component {
 
  private:
   void show(const std::shared_ptr<Texture>& t, CursorState s);
+  // Whether the pointer is over a usable button or an interactive object,
+  // whether or not anything signalled it.
+  bool over_interactive() const;
   bool isCanTouch_ = true;
   bool isMouseOnInteractive_ = false;
   bool isClicked = false;

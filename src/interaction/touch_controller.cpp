@@ -166,8 +166,16 @@ void TouchController::HandleMovingCharacter(Vec3 mousePos) {
   CharacterMovement* walker = Character();
   PointSystem* points = _PointSystem.get();
   if (!walker || !points) return;
-  PathPtr path = points->GetPath(walker->CurrentPoint(), walker->PrevPoint(), mousePos.xy());
+  MapPoint* goal = points->GetNearestPoint(mousePos.xy());
+  PathPtr path = points->GetPath(walker->CurrentPoint(), walker->PrevPoint(), goal);
   if (!path || path->empty() || walker->IsPaused()) return;
+  // The search ends at the nearest point it can reach; a walk there would
+  // not be what was asked for, so the tap is refused where the character stands.
+  if (goal && path->LastPoint() != goal) {
+    log::info("Touch Controller -> No path to {0}", text_of(goal));
+    walker->MoveWrong(nullptr);
+    return;
+  }
   std::string text;
   for (auto& p : *path->Points()) text += (text.empty() ? "" : " -> ") + text_of(p.get());
   log::info("Touch Controller -> Path: {0}", text);

@@ -84,10 +84,12 @@ double light(const Rgb8& shot, const Spot& s) {
 }
 
 // `options` choose the scene or script and how long to play; `labels` are
-// boxes that must hold light letters; `seed` fills the data folder first.
+// boxes that must hold light letters; `seed` fills the data folder first;
+// `also` looks at the shot further.
 void look_at(const std::string& options, const char* background, const std::vector<Spot>& things,
              const std::vector<Spot>& empty, const std::vector<Spot>& labels = {},
-             const std::function<void(const TempDir&)>& seed = {}) {
+             const std::function<void(const TempDir&)>& seed = {},
+             const std::function<void(const Rgb8&)>& also = {}) {
   TempDir t("lantern-look");
   if (seed) seed(t);
   const fs::path shot_file = t.path() / "shot.png";
@@ -116,17 +118,61 @@ void look_at(const std::string& options, const char* background, const std::vect
     EXPECT_GT(share, 0.04) << s.what << " shows its letters";
     EXPECT_LT(share, 0.6) << s.what << " is letters, not a light box";
   }
+  if (also) also(shot);
+}
+
+// Share of pixels in a world-unit box whose colour is not `colour`.
+double other_than(const Rgb8& shot, Uint32 colour, const Spot& s) {
+  const int x0 = static_cast<int>(640 + (s.x - s.w / 2) * 72), x1 = static_cast<int>(640 + (s.x + s.w / 2) * 72);
+  const int y0 = static_cast<int>(360 - (s.y + s.h / 2) * 72), y1 = static_cast<int>(360 - (s.y - s.h / 2) * 72);
+  int n = 0, other = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      ++n;
+      other += shot.at(x, y) != colour;
+    }
+  return n ? static_cast<double>(other) / n : 0;
 }
 
 }  // namespace
 
 TEST(DemoLook, TheMenuShowsItsBackgroundAndBothButtons) {
   // Ninety frames: the menu has faded in from black by then.
-  look_at("--frames 90 ", "menu_background.png", {{"the Play button", -5, -3, 2, 1}, {"the Resume button", 5, -3, 2, 1}},
+  look_at("--frames 90 ", "menu_background.png",
+          {{"the Play button", -5, -3, 2, 1}, {"the Resume button", 5, -3, 2, 1}, {"the Saved games button", 0, -4.3f, 3, 1}},
           // The post stands across the frame's diagonal, where a sheared
           // background would break it.
           {{"the sky between the buttons", 0, 3.6f, 3, 0.8f}, {"the lantern's post", 0, -0.6f, 1, 1}},
-          {{"the Play label", -5, -3.1f, 1.4f, 0.4f}, {"the Resume label", 5, -3.1f, 1.6f, 0.4f}});
+          {{"the Play label", -5, -3.1f, 1.4f, 0.4f}, {"the Resume label", 5, -3.1f, 1.6f, 0.4f},
+           {"the Saved games label", 0, -4.35f, 2.4f, 0.4f}});
+}
+
+TEST(DemoLook, TheMenusSavedGamesButtonOpensTheSlotsWithDateAndPreview) {
+  // Slot 1 holds a save of the furnace level (what a slot's Save writes);
+  // slot 2 is empty. The slots are drawn over the saved-games backdrop.
+  TempDir t("lantern-look-boot-slots");
+  t.write("open.script", "wait 1.5\ntap SavedGamesButton\nwait 1\n");
+  constexpr Uint32 kSlot = 0x1A2026;
+  look_at("--script " + (t.path() / "open.script").string() + " ", "saves_background.png",
+          {{"the first slot", 0, 1.81f, 7, 1.9f}, {"the Back button", 0, -4.38f, 2.5f, 0.7f}},
+          {{"the sky above the title", 0, 4.85f, 6, 0.2f}},
+          {{"the Saved games title", 0, 4.38f, 3.5f, 0.6f},
+           {"the first slot's date", -1.81f, 1.39f, 2.5f, 0.45f},
+           {"the first slot's Load label", 2.64f, 1.32f, 1.5f, 0.6f},
+           {"the second slot's Empty slot label", -1.53f, 0.14f, 3, 0.6f},
+           {"the Back label", 0, -4.38f, 2.5f, 0.7f}},
+          [](const TempDir& d) {
+            // The menu's game names its slots without a prefix.
+            d.write("data/settings.json",
+                    R"({"Slot": 1, "LastFileName": "Slot1", "Slot1": 7, "SaveDate_Slot1": "24.12, 21:40"})");
+            d.write("data/Slot1.save", "");
+          },
+          [&](const Rgb8& shot) {
+            EXPECT_GT(other_than(shot, kSlot, {"the first slot's preview", 0.83f, 2.08f, 1.5f, 1}), 0.5)
+                << "the first slot shows the furnace's preview";
+            EXPECT_LT(other_than(shot, kSlot, {"the second slot's preview", 0.83f, -0.28f, 1.5f, 1}), 0.05)
+                << "the empty slot shows no preview";
+          });
 }
 
 TEST(DemoLook, TheFurnaceShowsItsObjects) {

@@ -12,6 +12,7 @@
 #include "platform/anim/timeline.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/render/cursor.h"
+#include "platform/ui/selectable.h"
 #include "progress/states.h"
 
 using namespace lantern;
@@ -342,6 +343,55 @@ TEST_F(Objects, CursorFollowsInputStateAndInteractiveHover) {
   cursor->SetIsMouseOnInteractive(false);
   w.step();
   EXPECT_EQ(cursor->cursorState, CursorState::Normal);
+}
+
+TEST_F(Objects, TheCursorShowsTheHandOverUsableButtonsAndObjectsAloneAndLetsGoWithItsScene) {
+  auto hand = std::make_shared<Texture>();
+  hand->set_name("hand");
+  GameObject* holder = w.create_object("Cursor");
+  auto* cursor = holder->add_component<SetCursor>();
+  cursor->onInteractive = hand;
+  auto ui_button = [&](const char* name, Vec2 at, bool usable) {
+    GameObject* b = w.create_object(name, canvas);
+    auto* rt = b->add_component<RectTransform>();
+    rt->set_size_delta({120, 50});
+    rt->set_anchored_position(at);
+    b->add_component<Image>();
+    b->add_component<Button>()->set_interactable(usable);
+    return b;
+  };
+  GameObject* play = ui_button("Play", {-200, -150}, true);
+  GameObject* locked = ui_button("Locked", {200, -150}, false);
+  GameObject* menu_button = w.create_object("MenuButton");
+  menu_button->set_position({-5, 3, 0});
+  menu_button->add_component<BoxCollider2D>()->set_size({2, 1});
+  menu_button->add_component<Button>();
+  object("Stove", {5, 0, 0});
+  w.step();
+  // No one signals the hover here: the cursor sees it by itself.
+  const struct {
+    const char* what;
+    Vec2 at;
+    bool hand;
+  } spots[] = {{"a usable UI button", screen_of(play), true},
+               {"a button that cannot be used", screen_of(locked), false},
+               {"a button in the scene", screen_of(Vec3{-5, 3, 0}), true},
+               {"an interactive object", screen_of(Vec3{5, 0, 0}), true},
+               {"the ground", screen_of(Vec3{0, -1, 0}), false}};
+  for (const auto& s : spots) {
+    in.pointer_move(s.at);
+    w.step();
+    w.step();
+    EXPECT_EQ(cursor->cursorState == CursorState::Interactive, s.hand) << s.what;
+    EXPECT_EQ(Cursor::of(w).texture() == hand, s.hand) << s.what;
+  }
+  in.pointer_move(screen_of(play));
+  w.step();
+  w.step();
+  ASSERT_EQ(Cursor::of(w).texture(), hand);
+  w.destroy(holder);
+  w.step();
+  EXPECT_EQ(Cursor::of(w).texture(), nullptr) << "the system arrow once the scene's cursor is gone";
 }
 
 TEST_F(Objects, TheUIVariantAsksObjectProgressForTheEventOfItsStateAndItem) {
