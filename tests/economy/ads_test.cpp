@@ -72,6 +72,16 @@ class Ads : public Wallet {
             manager->adMobInterMax.get(),    manager->adMobInterMedium.get(),    manager->adMobInterMin.get()};
   }
   // Frames until the network thread's answers are in.
+  // Frames until the network's thread has answered (it runs on the machine's
+  // clock, which a loaded machine slows), at most a few real seconds.
+  template <class Done>
+  void settle_until(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+      world->step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   void settle(double seconds = 3.5) {
     const double until = world->time().time() + seconds;
     while (world->time().time() < until) {
@@ -195,7 +205,7 @@ TEST_F(Ads, TheAppodealPriceFilterIsStrictAndDropsToTheProgress) {
     unit(a->rewardedUnit, "Ecpm", c.ecpm);
     at_scene(c.scene);
     a->RewardedRecache();
-    settle(0.3);
+    settle_until([&] { return a->IsRewarderLoaded() || a->isWhait; });
     EXPECT_EQ(a->IsRewarderLoaded(), c.accepted);
     EXPECT_EQ(a->isWhait, !c.accepted);
     if (!c.accepted) {
@@ -305,7 +315,7 @@ TEST_F(Ads, AppodealNeedsAWellFormedKeyAndDropsCallbacksOfADestroyedAdapter) {
   AppodealManager* a = appodeal_adapter();
   int loaded = 0;
   AppodealStatic::of(*world).AppodealRewarderLoaded.add(nullptr, "t", [&] { ++loaded; });
-  settle(0.2);
+  settle_until([&] { return logged("Appodeal -> onInitializationFinished(errors:[])"); });
   EXPECT_TRUE(logged("Appodeal -> onInitializationFinished(errors:[])"));
   a->RewardedRecache();
   world->step();  // the request is on the network's thread now
