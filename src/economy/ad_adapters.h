@@ -17,6 +17,7 @@
 
 namespace lantern {
 
+class AdScreen;
 class World;
 
 // One per world; Get() reads the running world's.
@@ -72,7 +73,9 @@ class AdMobUnit : public Component {
   Routine reload_wait();
   Routine run_ad(SimulatedAdUnit unit);
   void closed();
+  void clicked();
   bool rewarded_;
+  Handle<AdScreen> screen_;
   std::optional<SimulatedAdUnit> ad_;
   int request_ = 0;
   RoutineHandle reload_;
@@ -144,6 +147,8 @@ class AppodealManager : public Component {
   Routine price_wait();
   Routine run_ad(bool rewarded, SimulatedAdUnit unit);
   void report(std::function<void(AppodealManager&)> on_main);
+  void clicked(bool rewarded);
+  Handle<AdScreen> screen_;
   Slot rewarded_, interstitial_;
   std::unique_ptr<NetworkThread> network_;
   int showing_ = 0;
