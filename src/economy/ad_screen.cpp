@@ -1,5 +1,6 @@
 #include "economy/ad_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,7 +35,10 @@ RectTransform* place(GameObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
 Text* label(World& w, GameObject* parent, const char* name, Vec2 anchor, Vec2 position, float size,
             std::string text) {
   GameObject* o = w.create_object(name, parent);
-  place(o, anchor, position, {900, size * 1.5f});
+  // Text starts at its rectangle's left edge: a rectangle about as wide as
+  // the text centres it on the anchor.
+  const float width = std::min(1100.0f, size + 0.6f * size * static_cast<float>(text.size()));
+  place(o, anchor, position, {width, size * 1.5f});
   auto* t = o->add_component<Text>();
   t->set_font_size(size);
   t->set_color({1, 0.96f, 0.86f, 1});
@@ -66,7 +70,7 @@ AdScreen* AdScreen::open(World& w, AdShow show, std::function<void()> clicked) {
 
   label(w, body, "AdName", {0.5f, 0.5f}, {0, -20}, 48, show.name);
   label(w, body, "AdKind", {0.5f, 0.5f}, {0, -80}, 32, show.kind + " advertisement");
-  Text* countdown = label(w, body, "AdCountdown", {1, 1}, {-90, -50}, 40, "");
+  Text* countdown = label(w, body, "AdCountdown", {1, 1}, {-70, -60}, 40, "");
 
   GameObject* close = w.create_object("AdClose", body);
   place(close, {1, 1}, {-60, -60}, {80, 80});
