@@ -223,9 +223,16 @@ void AdMobUnit::closed() {
   AudioSystem::of(world()).set_paused(false);
 }
 
+void AdMobUnit::on_disable() {
+  // The show's routine ends with the component: its ad must not stay on
+  // screen taking every tap, nor the game's sound stay paused.
+  if (AdScreen* s = screen_.get()) s->dismiss();
+  screen_.reset();
+  if (std::exchange(showing_, false)) AudioSystem::of(world()).set_paused(false);
+}
+
 void AdMobUnit::on_destroy() {
   ad_.reset();
-  if (AdScreen* s = screen_.get()) s->dismiss();
   if (showing_) AudioSystem::of(world()).set_paused(false);
 }
 
@@ -267,8 +274,13 @@ void AppodealManager::clicked(bool rewarded) {
   });
 }
 
-void AppodealManager::on_destroy() {
+void AppodealManager::on_disable() {
   if (AdScreen* s = screen_.get()) s->dismiss();
+  screen_.reset();
+  if (std::exchange(showing_, 0) > 0) AudioSystem::of(world()).set_paused(false);
+}
+
+void AppodealManager::on_destroy() {
   if (network_) network_->stop();
   network_.reset();
   if (showing_ > 0) AudioSystem::of(world()).set_paused(false);

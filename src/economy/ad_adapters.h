@@ -56,6 +56,7 @@ class AdMobUnit : public Component {
   // Whether an ad of this unit is on screen.
   bool showing() const { return showing_; }
 
+  void on_disable() override;
   void on_destroy() override;
 
  protected:
@@ -135,6 +136,7 @@ class AppodealManager : public Component {
 
   void start() override;
   void update() override;
+  void on_disable() override;
   void on_destroy() override;
 
  private:

@@ -165,13 +165,21 @@ TEST_F(AdScreenTest, AnAppodealClickArrivesThroughTheHandOver) {
   EXPECT_EQ(game_taps, 0);
 }
 
-TEST_F(AdScreenTest, AnAdapterDestroyedMidShowTakesItsAdAway) {
-  show(5);
-  world->destroy(rewarded->game_object());
-  world->step();
-  world->step();
-  EXPECT_EQ(screen(), nullptr);
-  EXPECT_FALSE(AudioSystem::of(*world).paused());
+TEST_F(AdScreenTest, AnAdapterDestroyedOrSwitchedOffMidShowTakesItsAdAway) {
+  for (bool destroy : {true, false}) {
+    show(5);
+    ASSERT_NE(screen(), nullptr);
+    if (destroy)
+      world->destroy(rewarded->game_object());
+    else
+      rewarded->game_object()->set_active(false);
+    world->step();
+    world->step();
+    EXPECT_EQ(screen(), nullptr) << destroy;
+    EXPECT_FALSE(AudioSystem::of(*world).paused()) << destroy;
+    tap({640, 360});
+    EXPECT_EQ(game_taps, destroy ? 1 : 2) << "the game takes taps again";
+  }
 }
 
 }  // namespace
