@@ -5,6 +5,7 @@
 
 #include "contracts/audio_control.h"
 #include "core/game_progress_manager.h"
+#include "economy/ad_screen.h"
 #include "economy/key_static.h"
 #include "economy/scene_number.h"
 #include "platform/audio/audio.h"
@@ -193,15 +194,25 @@ void AdMobUnit::show_ad() {
 }
 
 Routine AdMobUnit::run_ad(SimulatedAdUnit unit) {
-  co_await real_seconds(unit.shown_for());
+  screen_.reset(AdScreen::open(world(), {unit_id(), rewarded_ ? "Rewarded" : "Interstitial", unit.length, unit.close_after},
+                               [this] { clicked(); }));
+  co_await until([this] { return !screen_.get() || screen_->finished(); });
+  const bool watched = screen_.get() && screen_->watched();
+  if (AdScreen* s = screen_.get()) s->dismiss();
+  screen_.reset();
   StaticAdmob& events = StaticAdmob::of(world());
-  if (rewarded_ && unit.watched()) {
+  if (rewarded_ && watched) {
     log::info("Rewarded ad rewarded the user. Type: {0}, amount: {1}.", "coins", 1);
     (events.*texts().shown).invoke();
   }
   closed();
   // Closed before the reward: nothing completes, so the key button comes back.
-  if (rewarded_ && !unit.watched()) KeyStatic::of(world()).OnActiveKeyUI.invoke(true);
+  if (rewarded_ && !watched) KeyStatic::of(world()).OnActiveKeyUI.invoke(true);
+}
+
+void AdMobUnit::clicked() {
+  log::info(texts().clicked_log);
+  (StaticAdmob::of(world()).*texts().clicked).invoke();
 }
 
 void AdMobUnit::closed() {
@@ -210,6 +221,14 @@ void AdMobUnit::closed() {
   (StaticAdmob::of(world()).*texts().closed).invoke();
   load();
   AudioSystem::of(world()).set_paused(false);
+}
+
+void AdMobUnit::on_disable() {
+  // The show's routine ends with the component: its ad must not stay on
+  // screen taking every tap, nor the game's sound stay paused.
+  if (AdScreen* s = screen_.get()) s->dismiss();
+  screen_.reset();
+  if (std::exchange(showing_, false)) AudioSystem::of(world()).set_paused(false);
 }
 
 void AdMobUnit::on_destroy() {
@@ -243,6 +262,22 @@ void AppodealManager::start() {
       AppodealStatic::of(m.world()).AppodealInitEvent.invoke();
     });
   });
+}
+
+void AppodealManager::clicked(bool rewarded) {
+  if (!network_) return;
+  // The network reports the click from its own thread, like every callback.
+  network_->post([this, rewarded] {
+    report([rewarded](AppodealManager&) {
+      log::info(rewarded ? "Appodeal -> onRewardedVideoClicked" : "Appodeal -> onInterstitialClicked");
+    });
+  });
+}
+
+void AppodealManager::on_disable() {
+  if (AdScreen* s = screen_.get()) s->dismiss();
+  screen_.reset();
+  if (std::exchange(showing_, 0) > 0) AudioSystem::of(world()).set_paused(false);
 }
 
 void AppodealManager::on_destroy() {
@@ -387,11 +422,19 @@ Routine AppodealManager::run_ad(bool rewarded, SimulatedAdUnit unit) {
       }
     });
   });
-  if (!failed) co_await real_seconds(unit.shown_for());
+  bool watched = false;
+  if (!failed) {
+    screen_.reset(AdScreen::open(world(), {rewarded ? rewardedUnit : interstitialUnit,
+                                           rewarded ? "Rewarded" : "Interstitial", unit.length, unit.close_after},
+                                 [this, rewarded] { clicked(rewarded); }));
+    co_await until([this] { return !screen_.get() || screen_->finished(); });
+    watched = screen_.get() && screen_->watched();
+    if (AdScreen* s = screen_.get()) s->dismiss();
+    screen_.reset();
+  }
   --showing_;
   AudioSystem::of(world()).set_paused(showing_ > 0);
   if (failed) co_return;
-  const bool watched = unit.watched();
   network_->post([this, rewarded, watched] {
     // The completions only set their flags; the frame raises their events.
     if (rewarded && watched) videoFinished = true;

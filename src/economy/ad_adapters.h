@@ -17,6 +17,7 @@
 
 namespace lantern {
 
+class AdScreen;
 class World;
 
 // One per world; Get() reads the running world's.
@@ -55,6 +56,7 @@ class AdMobUnit : public Component {
   // Whether an ad of this unit is on screen.
   bool showing() const { return showing_; }
 
+  void on_disable() override;
   void on_destroy() override;
 
  protected:
@@ -72,7 +74,9 @@ class AdMobUnit : public Component {
   Routine reload_wait();
   Routine run_ad(SimulatedAdUnit unit);
   void closed();
+  void clicked();
   bool rewarded_;
+  Handle<AdScreen> screen_;
   std::optional<SimulatedAdUnit> ad_;
   int request_ = 0;
   RoutineHandle reload_;
@@ -132,6 +136,7 @@ class AppodealManager : public Component {
 
   void start() override;
   void update() override;
+  void on_disable() override;
   void on_destroy() override;
 
  private:
@@ -144,6 +149,8 @@ class AppodealManager : public Component {
   Routine price_wait();
   Routine run_ad(bool rewarded, SimulatedAdUnit unit);
   void report(std::function<void(AppodealManager&)> on_main);
+  void clicked(bool rewarded);
+  Handle<AdScreen> screen_;
   Slot rewarded_, interstitial_;
   std::unique_ptr<NetworkThread> network_;
   int showing_ = 0;

@@ -123,6 +123,7 @@ bool GameHost::start(std::string* error) {
   // server answers: its frames wait for the transfers in flight instead.
   HttpClient::of(world_).set_wait_in_frame(!windowed());
   set_play_games_windowed(world_, windowed());
+  Screen::of(world_).set_watched(windowed());
 
   World::RunningScope running(world_);
   open_dev_tools();

@@ -22,7 +22,7 @@ class ValueSetterToChilds : public Component {
 
   void start() override {
     _ChildComponents.clear();
-    for (T* c : game_object()->get_components_in_children<T>(true)) _ChildComponents.emplace_back(c);
+    for (T* c : game_object()->template get_components_in_children<T>(true)) _ChildComponents.emplace_back(c);
   }
   void update() override {
     if (CheckChanges()) UpdateValues();

@@ -53,6 +53,10 @@ class Screen {
   void set_dpi(float d) { if (d > 0) dpi_ = d; }
   // Counts changes of size and mode, so a window back-end applies only news.
   unsigned version() const { return version_; }
+  // Whether a person sees the frames in a window (headless and off-screen
+  // runs: no), for what waits on a person's tap.
+  bool watched() const { return watched_; }
+  void set_watched(bool w) { watched_ = w; }
 
   // The world's screen (every world has its own).
   static Screen& of(World& w);
@@ -62,6 +66,7 @@ class Screen {
   int refresh_rate_ = 60;
   float dpi_ = 96;
   unsigned version_ = 0;
+  bool watched_ = false;
   FullScreenMode mode_ = FullScreenMode::Windowed;
   std::vector<Resolution> resolutions_{{1280, 720, 60}, {1920, 1080, 60}};
 };
