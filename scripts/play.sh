@@ -11,4 +11,8 @@ bin="$root/build/release/apps/lantern/lantern"
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" play --headless --content "$root/content/demo" --script "$root/content/demo/walkthrough.script"
 fi
+if [ $# -eq 0 ]; then
+  # The window plays the demo as a player meets it: advertisements and keys on.
+  exec "$bin" play --content "$root/content/demo" --remote-config "$root/content/remote-config-ads-on.json"
+fi
 exec "$bin" play --content "$root/content/demo" "$@"
