@@ -31,15 +31,7 @@ void BM_Frame(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) spinners.push_back(world.create_object("S", &scene)->add_component<Spinner>());
   for (int i = 0; i < state.range(1); ++i) spinners[static_cast<std::size_t>(i)]->start_routine(spinners[static_cast<std::size_t>(i)]->Tick());
   world.run_frames(3);  // starts, warm-up
-  const long long before = bench_alloc::count.load();
-  long long frames = 0;
-  for (auto _ : state) {
-    world.step();
-    ++frames;
-  }
-  const long long allocs = bench_alloc::count.load() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-  state.counters["components"] = static_cast<double>(world.live_component_count());
+  bench_alloc::measure_frames(state, world);
   benchmark::DoNotOptimize(spinners.front()->angle);
 }
 // The target case first; the others split its cost.

@@ -98,15 +98,7 @@ void BM_SceneFrame(benchmark::State& state) {
   World world;
   build_level(world, static_cast<int>(state.range(0)));
   world.run_frames(5);  // starts, warm-up
-  const long long before = bench_alloc::count.load();
-  long long frames = 0;
-  for (auto _ : state) {
-    world.step();
-    ++frames;
-  }
-  const long long allocs = bench_alloc::count.load() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-  state.counters["components"] = static_cast<double>(world.live_component_count());
+  bench_alloc::measure_frames(state, world);
 }
 // The target case first.
 BENCHMARK(BM_SceneFrame)->Arg(5000)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);

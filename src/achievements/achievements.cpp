@@ -178,12 +178,7 @@ AchievementManager* AchievementManager::Instance() {
 }
 
 void AchievementManager::awake() {
-  if (AchievementManager* first = registered_manager(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered_manager(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered_manager(world()))) return;
   achievements = achievementsFull;
 }
 
@@ -290,12 +285,7 @@ GooglePlayServiceInstance* GooglePlayServiceInstance::Instance() {
 }
 
 void GooglePlayServiceInstance::awake() {
-  if (GooglePlayServiceInstance* first = registered_service(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered_service(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered_service(world()))) return;
   if (play_games_choice(world()) == "backend") {
     own_service_ = std::make_unique<BackendPlayGames>(world());
     set_play_games_service(world(), own_service_.get());

@@ -62,12 +62,7 @@ void MainMusicTheme::set_loader(std::unique_ptr<ThemeLoader> loader) { loadAdres
 
 void MainMusicTheme::awake() {
   AudioWorld& audio = audio_world(world());
-  if (MainMusicTheme* other = audio.theme.get(); other && other != this) {
-    world().destroy(game_object());
-    return;
-  }
-  audio.theme.reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(audio.theme)) return;
   if (!loadAdressableResource) loadAdressableResource = std::make_unique<ContentThemeLoader>();
 }
 

@@ -168,12 +168,7 @@ void EventInstance::ScriptInvoke(EventName eventName) {
 
 void EventInstance::awake() {
   GameEventRegistry& r = registry(world());
-  if (EventInstance* registered = r.instance.get(); registered && registered != this) {
-    world().destroy(game_object());
-    return;
-  }
-  r.instance.reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(r.instance)) return;
   InitializeGameEvents(world());
   listevent.clear();
   for (const auto& [name, channel] : r.events) listevent.push_back(channel);

@@ -46,13 +46,7 @@ GameProgressManager* GameProgressManager::Manager() {
 }
 
 void GameProgressManager::start() {
-  Handle<GameProgressManager>& slot = registered(world());
-  if (slot.get() && slot.get() != this) {
-    world().destroy(game_object());
-    return;
-  }
-  slot.reset(this);
-  world().dont_destroy_on_load(game_object());
+  keep_first_across_scenes(registered(world()));
 }
 
 const std::shared_ptr<GameProgressData>& GameProgressManager::ProgressData() {

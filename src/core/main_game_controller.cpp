@@ -52,12 +52,7 @@ std::string MainGameController::slot_key(std::string_view base) {
 }
 
 void MainGameController::awake() {
-  if (MainGameController* first = registered(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered(world()))) return;
 }
 
 void MainGameController::ReportSignIn(SignInOutcome outcome, bool loadCloudData, bool needCheckInterner) {

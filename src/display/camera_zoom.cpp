@@ -59,12 +59,7 @@ CameraSingltonFollow* CameraSingltonFollow::Instance() {
 }
 
 void CameraSingltonFollow::awake() {
-  if (CameraSingltonFollow* first = registered(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered(world()))) return;
 }
 
 void CameraSingltonFollow::on_destroy() {

@@ -33,12 +33,7 @@ ItemInfoInstance* ItemInfoInstance::Instance() {
 }
 
 void ItemInfoInstance::awake() {
-  if (ItemInfoInstance* first = registered(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered(world()))) return;
 }
 
 void ItemInfoInstance::on_destroy() {

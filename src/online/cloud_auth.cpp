@@ -65,12 +65,7 @@ CloudAuth* CloudAuth::Instance() {
 }
 
 void CloudAuth::awake() {
-  if (CloudAuth* first = registered_auth(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered_auth(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered_auth(world()))) return;
   registration_token_ = world().provide<RegistrationSource>(this);
 }
 

@@ -265,12 +265,7 @@ DiscordManager* DiscordManager::Instance() {
 }
 
 void DiscordManager::awake() {
-  if (DiscordManager* first = registered_sender(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered_sender(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered_sender(world()))) return;
   chat_token_ = world().provide<ChatNotifications>(this);
 }
 

@@ -117,12 +117,7 @@ LANTERN_REGISTER(SceneLoaderSimple) {
 
 void SceneLoaderSimple::awake() {
   world().time().set_target_frame_rate(60);
-  if (SceneLoaderSimple* first = registered(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered(world()))) return;
   _scenesDict.clear();
   if (sceneList)
     for (const auto& entry : sceneList->scenes)

@@ -58,12 +58,7 @@ SceneManipulator* SceneManipulator::Manipulator() {
 }
 
 void SceneManipulator::awake() {
-  if (SceneManipulator* first = registered(world()).get(); first && first != this) {
-    world().destroy(game_object());
-    return;
-  }
-  registered(world()).reset(this);
-  world().dont_destroy_on_load(game_object());
+  if (!keep_first_across_scenes(registered(world()))) return;
   switching_token_ = world().provide<SceneSwitching>(this);
 }
 

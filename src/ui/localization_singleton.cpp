@@ -78,14 +78,8 @@ LocalizationSingleton* LocalizationSingleton::Instance() {
 }
 
 void LocalizationSingleton::awake() {
-  Handle<LocalizationSingleton>& reg = registered(world());
-  if (reg && reg.get() != this) {
-    // The menu scene that holds one is loaded again on every return to it.
-    world().destroy(game_object());
-    return;
-  }
-  reg.reset(this);
-  world().dont_destroy_on_load(game_object());
+  // The menu scene that holds one is loaded again on every return to it.
+  if (!keep_first_across_scenes(registered(world()))) return;
   if (!init_) Init();
 }
 

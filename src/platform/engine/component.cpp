@@ -62,4 +62,14 @@ void Component::cancel_invoke() {
 
 bool Component::is_invoking() const { return owner_ && world().is_invoking(this); }
 
+bool Component::keep_first_across_scenes(HandleBase& slot) {
+  if (Object* first = slot.get_object(); first && first != this) {
+    world().destroy(game_object());
+    return false;
+  }
+  slot.reset_object(this);
+  world().dont_destroy_on_load(game_object());
+  return true;
+}
+
 }  // namespace lantern

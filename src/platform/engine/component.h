@@ -41,6 +41,11 @@ class Component : public Object {
   // Set once the world has begun tearing this component down.
   bool is_destroying() const { return destroying_; }
 
+  // For a component the game keeps one of per world across scene loads: the
+  // first to wake takes the slot and its object outlives scene loads; a later
+  // copy (its scene loaded again) destroys its own object. True for the one kept.
+  bool keep_first_across_scenes(HandleBase& slot);
+
   // Timed routines. A routine runs until its first wait right away.
   RoutineHandle start_routine(Routine r);
   void stop_routine(const RoutineHandle& h);
