@@ -1,6 +1,7 @@
 #include "economy/ad_adapters.h"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "contracts/audio_control.h"
@@ -256,9 +257,18 @@ void AppodealManager::start() {
     return;
   }
   network_ = std::make_unique<NetworkThread>();
-  network_->post([this] {
-    report([](AppodealManager& m) {
-      log::info("Appodeal -> onInitializationFinished(errors:[])");
+  // The network's own list, re-joined the way its log line shows it.
+  std::string errors;
+  std::stringstream listed(world().settings().get_string("Ads.InitErrors"));
+  for (std::string e; std::getline(listed, e, ',');) {
+    const auto first = e.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!errors.empty()) errors += ", ";
+    errors += e.substr(first, e.find_last_not_of(' ') - first + 1);
+  }
+  network_->post([this, errors] {
+    report([errors](AppodealManager& m) {
+      log::info("Appodeal -> onInitializationFinished(errors:[{0}])", errors);
       AppodealStatic::of(m.world()).AppodealInitEvent.invoke();
     });
   });
@@ -313,6 +323,8 @@ Routine AppodealManager::load_answer(bool rewarded, SimulatedAdUnit unit) {
     report([rewarded, unit, filled](AppodealManager& m) {
       Slot& slot = rewarded ? m.rewarded_ : m.interstitial_;
       slot.loading = false;
+      if (filled) ++slot.generation;
+      if (filled && unit.expire_after >= 0) m.start_routine(m.expiry(rewarded, slot.generation, unit.expire_after));
       AppodealStatic& events = AppodealStatic::of(m.world());
       if (rewarded && filled) {
         slot.ad = unit;
@@ -331,6 +343,19 @@ Routine AppodealManager::load_answer(bool rewarded, SimulatedAdUnit unit) {
         log::info("Appodeal -> onInterstitialFailedToLoad");
         events.AppodealInterStishFailLoaded.invoke();
       }
+    });
+  });
+}
+
+Routine AppodealManager::expiry(bool rewarded, int generation, double after) {
+  co_await seconds(after);
+  if (!network_) co_return;
+  network_->post([this, rewarded, generation] {
+    report([rewarded, generation](AppodealManager& m) {
+      Slot& slot = rewarded ? m.rewarded_ : m.interstitial_;
+      if (slot.generation != generation || !slot.ad) return;  // shown or replaced meanwhile
+      slot.ad.reset();
+      log::info(rewarded ? "Appodeal -> onRewardedVideoExpired" : "Appodeal -> onInterstitialExpired");
     });
   });
 }

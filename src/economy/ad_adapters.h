@@ -143,10 +143,14 @@ class AppodealManager : public Component {
   struct Slot {
     std::optional<SimulatedAdUnit> ad;
     bool loading = false;
+    // Counts loads, so an expiry meant for an ad already shown or replaced
+    // leaves the next one alone.
+    int generation = 0;
   };
   void cache(bool rewarded);
   Routine load_answer(bool rewarded, SimulatedAdUnit unit);
   Routine price_wait();
+  Routine expiry(bool rewarded, int generation, double after);
   Routine run_ad(bool rewarded, SimulatedAdUnit unit);
   void report(std::function<void(AppodealManager&)> on_main);
   void clicked(bool rewarded);

@@ -30,6 +30,7 @@ SimulatedAdUnit SimulatedAdUnit::of(World& w, const std::string& unit) {
   u.show_error = s.get_string(p + "ShowError");
   u.length = exact("Length", u.length);
   u.close_after = exact("CloseAfter", -1);
+  u.expire_after = exact("ExpireAfter", -1);
   return u;
 }
 

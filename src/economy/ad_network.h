@@ -5,7 +5,10 @@
 //   to answer a load), Ecpm (predicted price), Paid (micros paid at a show),
 //   CanShow (1/0), Precache (1/0: a precache ad), ShowError (text: the show
 //   fails with it), Length (seconds the ad runs), CloseAfter (seconds: the
-//   viewer closes it early; unset or negative: never).
+//   viewer closes it early; unset or negative: never), ExpireAfter (seconds
+//   a loaded ad stays showable; unset or negative: for ever).
+// "Ads.InitErrors" (text, comma-separated): what the Appodeal-style network
+//   reports as failed at initialisation.
 // The Appodeal-style network answers on a thread of its own; its callbacks
 // reach the game through a hand-over drained on the main thread.
 #include <cstdint>
@@ -28,6 +31,7 @@ struct SimulatedAdUnit {
   std::string show_error;
   double length = 5;
   double close_after = -1;
+  double expire_after = -1;
 
   static SimulatedAdUnit of(World& w, const std::string& unit);
   // Why the load fails, or "" when an ad is filled.

@@ -319,9 +319,43 @@ TEST_F(Ads, AppodealNeedsAWellFormedKeyAndDropsCallbacksOfADestroyedAdapter) {
   EXPECT_TRUE(logged("Appodeal -> onInitializationFinished(errors:[])"));
   a->RewardedRecache();
   world->step();  // the request is on the network's thread now
+  // Its answer may already be handed over: switched off at once, the adapter
+  // drains nothing before the end of the frame destroys it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  a->game_object()->set_active(false);
   world->destroy(a->game_object());
   settle(0.5);
   EXPECT_EQ(loaded, 0);
+}
+
+TEST_F(Ads, AnAppodealAdThatExpiresIsNoLongerShownAndTheInitialisationNamesItsErrors) {
+  world->settings().set_string("Ads.InitErrors", "banner: no fill , native");
+  AppodealManager* a = appodeal_adapter();
+  unit(a->rewardedUnit, "ExpireAfter", 1);
+  unit(a->interstitialUnit, "ExpireAfter", 1);
+  settle_until([&] { return logged("Appodeal -> onInitializationFinished(errors:[banner: no fill, native])"); });
+  EXPECT_TRUE(logged("Appodeal -> onInitializationFinished(errors:[banner: no fill, native])"));
+
+  a->RewardedRecache();
+  a->IsInterstisialLoaded();
+  settle_until([&] { return logged("Appodeal -> onInterstitialLoaded") && logged("Appodeal -> onRewardedVideoLoaded"); });
+  EXPECT_TRUE(a->IsInterstisialLoaded());
+  settle_until([&] { return logged("Appodeal -> onRewardedVideoExpired") && logged("Appodeal -> onInterstitialExpired"); });
+  EXPECT_TRUE(logged("Appodeal -> onRewardedVideoExpired"));
+  EXPECT_TRUE(logged("Appodeal -> onInterstitialExpired"));
+  // Gone: the probe asks for a new one instead of offering the expired ad.
+  EXPECT_FALSE(a->IsInterstisialLoaded());
+  EXPECT_FALSE(a->IsRewarderLoaded());
+
+  // An expiry meant for an ad already shown leaves the next load alone.
+  unit(a->rewardedUnit, "ExpireAfter", 0.5);
+  settle_until([&] { return count_lines("Appodeal -> onRewardedVideoLoaded") == 2; });
+  a->ShowRewardedVideo();
+  unit(a->rewardedUnit, "ExpireAfter", -1);
+  a->RewardedRecache();
+  settle(1.5);
+  EXPECT_EQ(count_lines("Appodeal -> onRewardedVideoExpired"), 1);
+  EXPECT_TRUE(a->IsRewarderLoaded());
 }
 
 }  // namespace
