@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The clang build in build/clang: AddressSanitizer and UndefinedBehaviorSanitizer
-# with float-cast-overflow (which g++ does not check), coverage for libFuzzer.
-#   build_clang.sh TARGET...
+# The clang build in build/clang, which the test command runs the tests in:
+# AddressSanitizer and UndefinedBehaviorSanitizer with float-cast-overflow,
+# coverage for libFuzzer in the libraries the fuzzers read.
+#   build_clang.sh [TARGET...]   (no target: everything)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cxx="$(command -v clang++ || true)"
@@ -10,8 +11,13 @@ if [ -z "$cxx" ]; then
   exit 1
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
-[ "$jobs" -gt 6 ] && jobs=6
-# -O1 without -g: clang 14 cannot emit debug info for coroutines under coverage.
+[ "$jobs" -gt 8 ] && jobs=8
+# -O1 keeps the sanitized tests quick; line tables only (clang 14 cannot emit
+# full debug information for coroutines under coverage).
 CXX="$cxx" cmake -S "$root" -B "$root/build/clang" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANTERN_FUZZ=ON \
-  -DLANTERN_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-O1 >/dev/null
-cmake --build "$root/build/clang" -j "$jobs" --target "$@"
+  -DLANTERN_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$root/build/clang" -j "$jobs" --target "$@"
+else
+  cmake --build "$root/build/clang" -j "$jobs"
+fi

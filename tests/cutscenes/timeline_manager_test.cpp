@@ -323,7 +323,8 @@ class Entry : public Queue, public ::testing::WithParamInterface<std::pair<float
 INSTANTIATE_TEST_SUITE_P(Lengths, Entry, ::testing::Values(std::pair{10.0f, 9.35}, std::pair{3.0f, 3.35}));
 
 TEST_P(Entry, InputReturnsAfterTheEntryCutSceneChosenByThePreviousScene) {
-  const auto [length, cleared] = GetParam();
+  const float length = GetParam().first;
+  const double cleared = GetParam().second;
   scenes->LastScene = 7;
   game->IsTimeLine = true;
   Level l = level(start_of("Default", {clip("Wrong", 1)}), false, [&](TimelineIniter& i) {
