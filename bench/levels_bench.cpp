@@ -1,6 +1,7 @@
 // One frame of a level with physics at its busiest: three ropes of 30
 // segments on distance joints, their hooks swinging, and 300 falling leaves
-// from the level's spawner. Target: under 2 ms a frame, one physics step
+// from the level's spawner; and the same with the ropes live and pulled by
+// the bathyscaphe's hook. Target: under 2 ms a frame, one physics step
 // (Release).
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "levels/bathyscaphe.h"
 #include "levels/level_behaviours.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider2d.h"
@@ -23,7 +25,8 @@ struct BusyLevel {
   World world{std::make_unique<SimulatedClock>(1.0 / 60)};
   std::vector<GameObject*> hooks;
 
-  BusyLevel(int ropes, int segments, int leaves) {
+  // `pulled`: the ropes are live and one hook below them pulls on them.
+  BusyLevel(int ropes, int segments, int leaves, bool pulled = false) {
     log::set_console(false);
     Scene& scene = world.create_scene("Level");
     world.set_active_scene(scene);
@@ -35,8 +38,10 @@ struct BusyLevel {
       Rigidbody2D* above = hook->add_component<Rigidbody2D>();
       above->set_body_type(BodyType2D::Kinematic);
       hooks.push_back(hook);
+      GameObject* rope = pulled ? world.create_object("Rope", &scene) : nullptr;
+      if (rope) rope->add_component<Rope_19>();
       for (int s = 1; s <= segments; ++s) {
-        GameObject* part = world.create_object("RopePart", &scene);
+        GameObject* part = rope ? world.create_object("RopePart", rope) : world.create_object("RopePart", &scene);
         part->set_position({r * 3.0f, 10 - s * 0.25f, 0});
         auto* body = part->add_component<Rigidbody2D>();
         body->set_mass(0.1f);
@@ -46,8 +51,19 @@ struct BusyLevel {
         auto* joint = part->add_component<DistanceJoint2D>();
         joint->set_connected_body(above);
         joint->set_distance(0.25f);
+        if (rope) part->add_component<RopePart_19>();
         above = body;
       }
+    }
+    if (pulled) {
+      GameObject* taker = world.create_object("RopeTaker", &scene);
+      taker->set_position({3, 3, 0});
+      auto* body = taker->add_component<Rigidbody2D>();
+      body->set_body_type(BodyType2D::Kinematic);
+      auto* area = taker->add_component<BoxCollider2D>();
+      area->set_size({10, 4});  // over the lower ends of all three ropes
+      area->set_trigger(true);
+      taker->add_component<RopeTaker_19>()->_AttractPower = 5;
     }
     GameObject* area = world.create_object("Leaves", &scene);
     area->set_position({0, 12, 0});
@@ -62,6 +78,8 @@ struct BusyLevel {
     leaf->set_active(false);
     spawner->leafTemplate.reset(leaf);
     world.end_construction();
+    if (pulled)
+      for (Rope_19* r : world.find_objects_of_type<Rope_19>()) r->SetIsAttractive(true);
     for (int i = 0; i < leaves; ++i) world.step();
     spawner->set_enabled(false);
   }
@@ -80,6 +98,15 @@ void BM_RopesAndLeavesFrame(benchmark::State& state) {
   state.counters["bodies"] = static_cast<double>(level.world.find_objects_of_type<Rigidbody2D>().size());
 }
 BENCHMARK(BM_RopesAndLeavesFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PulledRopesAndLeavesFrame(benchmark::State& state) {
+  BusyLevel level(3, 30, 300, true);
+  for (auto _ : state) level.frame();
+  std::size_t held = 0;
+  for (RopeTaker_19* t : level.world.find_objects_of_type<RopeTaker_19>()) held += t->_AttractObjects.size();
+  state.counters["segments_in_reach"] = static_cast<double>(held);
+}
+BENCHMARK(BM_PulledRopesAndLeavesFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
