@@ -378,6 +378,14 @@ TEST_F(Heartbeat, ABlipRisesOnTimeOrLateAndTheNextPulseCutsItShort) {
   EXPECT_EQ(pen->local_position().y, 0);
   world->run_seconds(0.6);
   EXPECT_FLOAT_EQ(pen->local_position().y, 0.5f);
+  // A blip of no length (or less) ends where the curve ends, at once.
+  for (float d : {0.0f, -1.0f}) {
+    l->_beatDuration = d;
+    pen->set_local_position({0, 0, 0});
+    l->_frequences[0]->Invoke();
+    EXPECT_FLOAT_EQ(pen->local_position().y, 0.5f) << d;
+    EXPECT_FALSE(l->blip_running());
+  }
 }
 
 TEST_F(Heartbeat, TheTraceDropsPointsThatDriftLeftAndGoBeyondItsLength) {
