@@ -247,3 +247,32 @@ TEST(DemoLook, TheLoadingScreenShowsItsPictureAndPercentage) {
           {{"the lantern", 0, 1.2f, 1, 1.4f}, {"the Loading label", 0, -1.95f, 2.4f, 0.6f}, {"the dark", -6, 2, 3, 3}},
           {{"the percentage", 0, -4, 2.7f, 0.6f}});
 }
+
+TEST(DemoLook, LevelTwentyOneShowsTheArmTheCreatureAndTheArrows) {
+  look_at("--scene CupArm --frames 10 ", "arm_background.png",
+          {{"the arm's head", -4.5f, 3.7f, 0.3f, 0.3f},
+           {"the creature", -4.5f, -1.1f, 1.2f, 0.6f},
+           {"the cup it holds", -4.5f, 0.05f, 0.3f, 0.3f},
+           {"the basket", -2.3f, -0.9f, 0.8f, 0.5f},
+           {"the first arrow", 2.6f, 1.5f, 0.5f, 0.2f},
+           {"the last arrow", 6.8f, 1.5f, 0.6f, 0.2f},
+           {"the centre button", 4.6f, -0.3f, 0.8f, 0.8f},
+           {"the tap lever", -7.4f, -2.6f, 1.2f, 0.8f},
+           {"the exit", 7.4f, -4, 1.4f, 0.8f}},
+          {{"the air right of the arm", -1, 2.5f, 2, 1}, {"the lamp still dark", 4.6f, 2.7f, 0.5f, 0.5f}});
+}
+
+TEST(DemoLook, LevelThirtySixShowsTheLampItsButtonsAndTheMonitor) {
+  look_at("--scene LampRide --frames 10 ", "lamp_background.png",
+          {{"the lamp", -4.5f, -2.3f, 0.6f, 0.4f},
+           {"the waiting rider", -3, -3.9f, 0.3f, 0.6f},
+           {"the lean left button", -7.9f, 1.6f, 0.8f, 0.8f},
+           {"the go button", -7.5f, -2.5f, 1.2f, 0.5f},
+           {"the mechanism", -1.2f, -3.6f, 0.8f, 0.8f},
+           {"the television", 2.4f, 2.6f, 1.4f, 0.9f},
+           {"the heart light", 7.6f, -0.8f, 0.5f, 0.5f},
+           {"the small bug", 0.6f, -3.95f, 0.5f, 0.3f},
+           {"the mode buttons", 4.6f, -2.3f, 1.2f, 0.6f},
+           {"the exit", 7.4f, -4.1f, 1.4f, 0.8f}},
+          {{"the air above the lamp", -4.5f, 1, 1.5f, 1}});
+}

@@ -47,3 +47,10 @@ inline void expect_in_order(const std::string& out, const std::vector<std::strin
     at = found + l.size();
   }
 }
+
+// The autosave of a data folder as `lantern save dump` prints it.
+inline std::string dump_autosave(const std::filesystem::path& data_dir) {
+  RunResult d = run_lantern("save dump " + (data_dir / "AutoSave.save").string());
+  EXPECT_EQ(d.code, 0) << d.out;
+  return d.out;
+}
