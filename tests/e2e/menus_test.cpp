@@ -53,7 +53,9 @@ TEST(Menus, TheChosenLanguageIsStoredAndOutlivesTheLocale) {
   EXPECT_EQ(first.out.find("[Error]"), std::string::npos) << first.out;
   expect_in_order(first.out, {"!!! SET ACTIVE: EnglishButton", "SET UN ACTIVE: EnglishButton",
                               "SET UN ACTIVE: UkrainianButton", "!!! SET ACTIVE: RussianButton",
-                              "menu: Russian chosen", "menu: level 2"});
+                              "menu: Russian chosen", "menu: level 1", "Try Click Menu: False",
+                              "In-game menu shown", "menu: the in-game menu", "In-game menu: exit",
+                              "menu: back in the menu"});
   EXPECT_EQ(stored(data).value("Language", ""), "Russian");
 
   const RunResult second =

@@ -208,13 +208,14 @@ TEST_F(MenusTest, EveryBootLabelShowsItsTableEntryAndFollowsALanguageChange) {
     tables.set_current_language(language);
     int translated = 0;
     for (LocalizeTextTMP* l : w.find_objects_of_type<LocalizeTextTMP>(true)) {
-      if (l->onlyFont) continue;
+      // Hidden labels translate when first shown; the pop-ups' get their key when they open.
+      if (l->onlyFont || l->LocalizationKey.empty() || !l->game_object()->active_in_hierarchy()) continue;
       ASSERT_TRUE(l->isInit) << l->game_object()->path();
       EXPECT_NE(tables.translate(l->LocalizationKey), l->LocalizationKey) << "a table entry for " << l->LocalizationKey;
       EXPECT_EQ(text_of(l), tables.translate(l->LocalizationKey)) << l->game_object()->path();
       ++translated;
     }
-    EXPECT_GE(translated, 2);
+    EXPECT_GE(translated, 4);
   };
   check("Russian");
   s->SetLocalization("English");
