@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/dev_overlay.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -104,6 +105,7 @@ void DebugLogGUI::on_enable() {
 void DebugLogGUI::on_disable() {
   if (listener_) log::remove_listener(listener_);
   listener_ = 0;
+  DevOverlay::of(world()).set_panel({});
 }
 
 void DebugLogGUI::take(const std::string& text, LogType type) {
@@ -128,6 +130,7 @@ void DebugLogGUI::update() {
     dirty_ = false;
     for (const auto& e : entries_) shown += e;
   }
+  DevOverlay::of(world()).set_panel(shown);
   if (logText) logText->set_text(std::move(shown));
 }
 

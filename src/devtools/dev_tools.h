@@ -52,6 +52,8 @@ class LevelTesterTelo : public Component {
   int listener_ = 0;
 };
 
+// The log while enabled, in `logText` if set and in the developer overlay's
+// panel (drawn when the overlay is shown).
 class DebugLogGUI : public Component {
   LANTERN_TYPE(DebugLogGUI, Component)
 

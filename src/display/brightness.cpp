@@ -36,6 +36,9 @@ void LighterCorrector::start() {
     }
   });
   if (auto stored = stored_int(world(), BrightnessKey)) isLighter = *stored == 1;
+  // The scene loaded before this start sent its notice to no one: without its
+  // volume the option would do nothing there (the first scene, the menu).
+  find_volume();
 }
 
 void LighterCorrector::on_destroy() {

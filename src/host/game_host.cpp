@@ -16,6 +16,7 @@
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "platform/ui/camera.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/input.h"
 #include "saves/save_manager.h"
 
@@ -77,9 +78,15 @@ bool GameHost::start(std::string* error) {
   }
 
   if (config_.script) {
-    // "tap NAME" aims at the named object's place on the main camera's screen.
+    // "tap NAME" aims at the named object's place on the main camera's screen,
+    // or at the middle of a UI element's rectangle.
     auto locate = [this](const std::string& name) -> std::optional<Vec2> {
       GameObject* o = world_.find(name);
+      if (RectTransform* rect = o ? o->get_component<RectTransform>() : nullptr; rect && rect->canvas()) {
+        const Vec2 middle = rect->screen_rect().center();
+        if (!Input::of(world_).within_screen(middle)) return std::nullopt;
+        return middle;
+      }
       Camera* cam = Camera::main(world_);
       if (!o || !cam) return std::nullopt;
       const Vec3 at = cam->world_to_screen_point(o->position());

@@ -195,7 +195,8 @@ void LocalizeTextTMP::apply_font() {
 
 void LocalizeTextTMP::translate() {
   if (!textMeshProUGUI) return;
-  if (!onlyFont) textMeshProUGUI->set_text(Localization::of(world()).translate(LocalizationKey));
+  // A label given its key later (the pop-ups') keeps its text until then.
+  if (!onlyFont && !LocalizationKey.empty()) textMeshProUGUI->set_text(Localization::of(world()).translate(LocalizationKey));
   apply_font();
 }
 
@@ -203,7 +204,7 @@ void LocalizeTextTMP::UpdateLocalize() {
   if (!isInit) Init();
   // Without a chooser there is nothing to translate with, nor a label taken.
   if (!isInit || !textMeshProUGUI) return;
-  if (!onlyFont) textMeshProUGUI->set_text(Localization::of(world()).translate(LocalizationKey));
+  if (!onlyFont && !LocalizationKey.empty()) textMeshProUGUI->set_text(Localization::of(world()).translate(LocalizationKey));
 }
 
 void LocalizeTextTMP::on_destroy() {

@@ -12,6 +12,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/dev_overlay.h"
 
 using namespace lantern;
 using lantern::testing::LogCapture;
@@ -121,10 +122,13 @@ TEST_F(DevTools, OnScreenLogPutsTheNewestOnTopAndAnErrorClearsIt) {
   EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), static_cast<long>(DebugLogGUI::MaxLines));
   EXPECT_EQ(t.rfind("line 299\n", 0), 0u);
 
+  EXPECT_EQ(DevOverlay::of(w).panel(), t) << "the developer overlay draws the same text";
+
   gui->set_enabled(false);
   log::info("unheard");
   w.step();
   EXPECT_EQ(label->text().find("unheard"), std::string::npos);
+  EXPECT_EQ(DevOverlay::of(w).panel(), "") << "the overlay's panel goes with it";
 }
 
 TEST_F(DevTools, GravityAndTesterLines) {

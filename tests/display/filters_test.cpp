@@ -107,6 +107,24 @@ TEST_F(BrightnessTest, NoVolumeOrAStoredValueOfAnotherKind) {
   EXPECT_FLOAT_EQ(adjust->postExposure, 0.3f);  // read as absent: no replay
 }
 
+TEST(Brightness, TheVolumeOfTheSceneLoadedBeforeStartTakesTheOption) {
+  lantern::testing::TempDir data("lantern-brightness");
+  World world;
+  world.set_data_folder(data.path());
+  auto* v = world.create_object("Volume")->add_component<PostProcessVolume>();
+  v->profile = std::make_shared<VolumeProfile>();
+  v->profile->hasColorAdjustments = true;
+  v->profile->colorAdjustments.postExposure = 0.5f;
+  auto* lighter = world.create_object("Game")->add_component<LighterCorrector>();
+  int lights = 0;
+  lighter->onLight.add_listener([&] { ++lights; });
+  world.step();
+  lighter->SwitchLighter();
+  EXPECT_EQ(lights, 1);
+  world.run_seconds(1.1);
+  EXPECT_FLOAT_EQ(v->profile->colorAdjustments.postExposure, 1);
+}
+
 class GroupFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -85,6 +85,40 @@ TEST(DevTools, TheOverlayShowsLoggedErrorsOnScreen) {
   EXPECT_GT(bright, 50) << "the error's text is written on it";
 }
 
+// The on-screen log draws in the same overlay, and its error line comes out
+// red: the colour tags are drawn, not written.
+TEST(DevTools, TheOnScreenLogDrawsItsErrorInRedInTheOverlay) {
+  TempDir t;
+  t.write("content/catalog.json", R"({"name": "d", "firstScene": "Level", "entries": {"Level": "scenes/Level.json"}})");
+  t.write("content/scenes/Level.json", R"({"name": "Level", "objects": [
+    {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+     "components": [{"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+    {"id": "log", "name": "Log", "components": [{"type": "DebugLogGUI"}]}]})");
+  t.write("tap.script", "wait 0.2\ntap NoSuchThing\nwait 0.3\n");
+  auto red_pixels = [&](const std::string& extra) {
+    const fs::path shot = t / ("shot" + extra + ".png");
+    const RunResult r = run_lantern("play --headless " + extra + " --content " + (t / "content").string() + " --data-dir " +
+                                    t.path().string() + " --script " + (t / "tap.script").string() + " --screenshot " +
+                                    shot.string());
+    EXPECT_NE(r.out.find("no object 'NoSuchThing'"), std::string::npos) << r.out;
+    SDL_Surface* raw = IMG_Load(shot.string().c_str());
+    EXPECT_NE(raw, nullptr) << IMG_GetError();
+    if (!raw) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    int red = 0;  // pure red: the warnings band tints its errors a lighter red
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+        red += p[0] > 200 && p[1] < 40 && p[2] < 40;
+      }
+    SDL_FreeSurface(s);
+    return red;
+  };
+  EXPECT_EQ(red_pixels(""), 0) << "the overlay is hidden outside developer mode";
+  EXPECT_GT(red_pixels("--dev"), 50);
+}
+
 TEST(DevTools, PlayWatchesTheContentTreeWhenAsked) {
   TempDir t;
   t.write("content/catalog.json", R"({"name": "d", "firstScene": "Level", "entries": {"Level": "scenes/Level.json"}})");

@@ -71,6 +71,10 @@ TEST(FurnaceLevel, AHalfWayRunLeavesTheBucketAndTheStoveInTheAutosave) {
                            "tap BlueOre\nwait 3\ntap HearthSpot\nwait 4\n";
   const std::string out = play(tmp, script.string());
   expect_in_order(out, {"Furnace: the ore falls into the stove", "Furnace: the bucket is filled", "Furnace: the bucket is put down"});
+  // The hero's belt is where it was each time the cut-scenes ran dry.
+  expect_in_order(out, {"LevelTester -> Recorded 1 starting transforms.", "Furnace: the ore falls into the stove",
+                        "LevelTester -> CheckTransforms completed"});
+  EXPECT_EQ(out.find("LevelTester -> Name:"), std::string::npos) << out;
   const std::string saved = dump(tmp);
   for (const char* s : {R"("BucketZone":"Hearth")", R"("BucketOre":"2")", R"("StoveInner":"GreyOre")", R"("StoveDoor":"Opened")"})
     EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;

@@ -53,8 +53,13 @@ TEST(Menus, TheChosenLanguageIsStoredAndOutlivesTheLocale) {
   EXPECT_EQ(first.out.find("[Error]"), std::string::npos) << first.out;
   expect_in_order(first.out, {"!!! SET ACTIVE: EnglishButton", "SET UN ACTIVE: EnglishButton",
                               "SET UN ACTIVE: UkrainianButton", "!!! SET ACTIVE: RussianButton",
-                              "menu: Russian chosen", "menu: level 2"});
+                              "menu: Russian chosen", "Lantern demo: lighter", "menu: brighter",
+                              "menu: zoom on", "menu: level 1", "Try Click Menu: False",
+                              "In-game menu shown", "menu: the in-game menu", "In-game menu: exit",
+                              "menu: back in the menu"});
   EXPECT_EQ(stored(data).value("Language", ""), "Russian");
+  EXPECT_EQ(stored(data).value("ZoomStatus", -1), 1);
+  EXPECT_EQ(stored(data).value("BrightnessStatus", -1), 0) << "the value before the latest switch";
 
   const RunResult second =
       play_with_locale("de_DE.UTF-8", "--seconds 1 --data-dir " + data.string() + " --screenshot " + (tmp / "again.png").string());

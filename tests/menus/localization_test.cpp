@@ -1,10 +1,15 @@
 // The language chooser, translated labels and language buttons in a bare world.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "contracts/localisation.h"
 #include "../support/content_scene.h"
+#include "achievements/achievements.h"
+#include "inventory/item.h"
+#include "inventory/item_popup.h"
 #include "menus_fixture.h"
 #include "platform/store/settings.h"
 
@@ -208,15 +213,57 @@ TEST_F(MenusTest, EveryBootLabelShowsItsTableEntryAndFollowsALanguageChange) {
     tables.set_current_language(language);
     int translated = 0;
     for (LocalizeTextTMP* l : w.find_objects_of_type<LocalizeTextTMP>(true)) {
-      if (l->onlyFont) continue;
+      // Hidden labels translate when first shown; the pop-ups' get their key when they open.
+      if (l->onlyFont || l->LocalizationKey.empty() || !l->game_object()->active_in_hierarchy()) continue;
       ASSERT_TRUE(l->isInit) << l->game_object()->path();
       EXPECT_NE(tables.translate(l->LocalizationKey), l->LocalizationKey) << "a table entry for " << l->LocalizationKey;
       EXPECT_EQ(text_of(l), tables.translate(l->LocalizationKey)) << l->game_object()->path();
       ++translated;
     }
-    EXPECT_GE(translated, 2);
+    EXPECT_GE(translated, 4);
   };
   check("Russian");
   s->SetLocalization("English");
   check("English");
+}
+
+// The demo's pop-ups take their texts through the link, and every key its
+// items and achievements name has a text in each table.
+TEST_F(MenusTest, TheDemosPopUpsShowTheirKeysInTheChosenLanguage) {
+  w.settings().set_string(LocalizationSingleton::LanguageKey, "Russian");
+  auto content = lantern::testing::open_scene(LANTERN_SOURCE_DIR "/content/demo", w, "Items");
+  ASSERT_TRUE(content);
+  w.run_frames(3);
+  ItemInfoInstance* popup = ItemInfoInstance::Instance();
+  ASSERT_NE(popup, nullptr);
+  popup->ShowItemInfo(std::dynamic_pointer_cast<Item>(content->asset("Items/Lamp")));
+  auto* title = dynamic_cast<LocalizeTextTMP*>(popup->title.get());
+  auto* description = dynamic_cast<LocalizeTextTMP*>(popup->description.get());
+  ASSERT_TRUE(title && description) << "the pop-up names its labels' links";
+  EXPECT_EQ(text_of(title), "Лампа");
+  EXPECT_EQ(text_of(description), "Масляная лампа, пустая.");
+  LocalizationSingleton::Instance()->SetLocalization("English");
+  EXPECT_EQ(text_of(title), "Lamp") << "an open pop-up follows a language change";
+
+  Localization tables;
+  const auto root = content->root() / "Resources";
+  ASSERT_EQ(tables.read_tables(root / Localization::Folder), 3);
+  std::vector<std::string> keys;
+  for (const auto& f : std::filesystem::directory_iterator(root / "Items"))
+    if (auto item = std::dynamic_pointer_cast<Item>(content->asset("Items/" + f.path().stem().string())))
+      for (const std::string& k : {item->_titleInfo, item->_titleDescription})
+        if (!k.empty()) keys.push_back(k);
+  const std::size_t item_keys = keys.size();
+  for (const auto& f : std::filesystem::directory_iterator(root / "Achievements"))
+    if (auto a = std::dynamic_pointer_cast<Achievement>(content->asset("Achievements/" + f.path().stem().string()))) {
+      keys.push_back(a->achievementID + ".Title");
+      keys.push_back(a->achievementID + ".Description");
+    }
+  EXPECT_GE(item_keys, 20u);
+  EXPECT_GE(keys.size() - item_keys, 32u);
+  keys.insert(keys.end(), {"Achves.Active", "Achives.Deactive"});
+  for (const char* language : {"English", "Russian", "Ukrainian"}) {
+    tables.set_current_language(language);
+    for (const std::string& k : keys) EXPECT_NE(tables.translate(k), k) << language << ": " << k;
+  }
 }

@@ -412,3 +412,33 @@ TEST(SdlRendererTest, LabelsDrawWithTheirFontAndFallBackToTheDefaultFace) {
   yellow_pixels("Играть", missing);
   EXPECT_EQ(log.of(LogType::Warning).size(), 1u);
 }
+
+TEST(SdlRendererTest, ColourTagsAreDrawnNotShown) {
+  Scene2D s;
+  GameObject* canvas = s.canvas();
+  auto* label = s.element<Text>(canvas, "Label", {640, 360}, {400, 100});
+  Offscreen o;
+  // Each pixel of the label's rectangle: '.' background, 'r' red, 'w' white.
+  auto pixels = [&](const std::string& text, Color c) {
+    label->set_text(text);
+    label->set_color(c);
+    o.draw(s.w);
+    std::string lit;
+    for (int y = 310; y < 410; ++y)
+      for (int x = 440; x < 840; ++x) {
+        const Rgba p = o.at(x, y);
+        lit += p.r > 150 && p.g < 90 && p.b < 90 ? 'r' : p.r > 150 && p.g > 150 && p.b > 150 ? 'w' : '.';
+      }
+    return lit;
+  };
+  const std::string tagged = pixels("<color=red>Fire</color>", {1, 1, 1, 1});
+  EXPECT_EQ(tagged, pixels("Fire", {1, 0, 0, 1})) << "the tags take no room and colour their text";
+  EXPECT_EQ(tagged.find('w'), std::string::npos);
+  EXPECT_EQ(pixels("<color=#FF0000>Fire</color>", {1, 1, 1, 1}), tagged);
+
+  const std::string mixed = pixels("Hot <color=red>Fire</color> out", {1, 1, 1, 1});
+  EXPECT_NE(mixed.find('r'), std::string::npos);
+  EXPECT_NE(mixed.find('w'), std::string::npos) << "outside the tags: the label's colour";
+  EXPECT_NE(pixels("<color=nope>Fire</color>", {1, 1, 1, 1}).find('w'), std::string::npos)
+      << "an unknown colour is text, shown as written";
+}

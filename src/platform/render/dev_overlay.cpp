@@ -31,6 +31,36 @@ Color tint(LogType t) {
 }
 }  // namespace
 
+void DevOverlay::draw_panel(FrameDraw& frame, float top) const {
+  std::string text = panel();
+  // The first PanelLines lines, without the closing line feeds.
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && ++lines == PanelLines) {
+      text.resize(i);
+      break;
+    }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty()) return;
+  lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  const float width = std::min(static_cast<float>(frame.width) * 0.45f, 560.0f);
+  const float height = kLineHeight * static_cast<float>(lines) + 2 * kMargin;
+  const float left = static_cast<float>(frame.width) - width;
+  UiDraw back;
+  back.kind = UiDraw::Box;
+  back.rect = {{left, top - height}, {width, height}};
+  back.color = {0, 0, 0, 0.6f};
+  frame.ui.push_back(back);
+  UiDraw label;
+  label.kind = UiDraw::Label;
+  label.rect = {{left + kMargin, top - height + kMargin}, {width - 2 * kMargin, height - 2 * kMargin}};
+  label.color = tint(LogType::Info);
+  label.text = std::move(text);
+  label.font_pixels = kFontPixels;
+  label.rich = true;
+  frame.ui.push_back(std::move(label));
+}
+
 DevOverlay::~DevOverlay() { stop_listening(); }
 
 DevOverlay& DevOverlay::of(World& w) { return w.attachment<DevOverlay>(); }
@@ -70,13 +100,24 @@ std::vector<DevOverlay::Line> DevOverlay::lines() const {
   return {lines_.begin(), lines_.end()};
 }
 
+void DevOverlay::set_panel(std::string text) {
+  std::lock_guard lock(mutex_);
+  panel_ = std::move(text);
+}
+
+std::string DevOverlay::panel() const {
+  std::lock_guard lock(mutex_);
+  return panel_;
+}
+
 void DevOverlay::draw(FrameDraw& frame) const {
-  if (!visible_) return;
+  if (!visible_ || frame.width <= 0 || frame.height <= 0) return;
   const std::vector<Line> shown = lines();
-  if (shown.empty() || frame.width <= 0 || frame.height <= 0) return;
   const float width = static_cast<float>(frame.width);
-  const float band = kLineHeight * static_cast<float>(shown.size()) + 2 * kMargin;
+  const float band = shown.empty() ? 0 : kLineHeight * static_cast<float>(shown.size()) + 2 * kMargin;
   const float top = static_cast<float>(frame.height);
+  draw_panel(frame, top - band);
+  if (shown.empty()) return;
   UiDraw back;
   back.kind = UiDraw::Box;
   back.rect = {{0, top - band}, {width, band}};

@@ -46,13 +46,22 @@ class DevOverlay {
   void clear();
   std::vector<Line> lines() const;
 
+  // A developer tool's own text (the on-screen log), drawn under the band
+  // on the right, its colour tags drawn; empty takes it away.
+  void set_panel(std::string text);
+  std::string panel() const;
+  // Lines of the panel drawn at most; the rest stays in the text.
+  static constexpr std::size_t PanelLines = 16;
+
   // When visible and holding lines: a dark band across the top of the frame,
-  // newest line last, each tinted by its kind.
+  // newest line last, each tinted by its kind; the panel below it.
   void draw(FrameDraw& frame) const;
 
  private:
+  void draw_panel(FrameDraw& frame, float top) const;
   mutable std::mutex mutex_;  // the log may be written from any thread
   std::deque<Line> lines_;
+  std::string panel_;
   std::size_t capacity_ = 8;
   bool visible_ = false;
   int listener_ = 0;

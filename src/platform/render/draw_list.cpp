@@ -11,6 +11,7 @@
 #include "platform/render/dev_overlay.h"
 #include "platform/render/post_process.h"
 #include "platform/render/renderers.h"
+#include "platform/render/rich_text.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/font.h"
@@ -256,6 +257,7 @@ void collect_element(GameObject& o, const PictureSize& picture_size, std::vector
         d.text = t->text();
         d.font_pixels = t->font_size() * scale;
         d.font = font_file(o, t->font());
+        d.rich = has_colour_tags(d.text);
         out.push_back(d);
       }
     }

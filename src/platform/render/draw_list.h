@@ -72,6 +72,7 @@ struct UiDraw {
   float font_pixels = 0;
   bool centred = false;  // labels of boxes and list entries; texts start at the top left
   std::string font;      // Label: a font file (a content path, or a system font's file name); empty: the default face
+  bool rich = false;     // Label: its colour tags are drawn, not shown (platform/render/rich_text.h)
 };
 
 struct FrameDraw {

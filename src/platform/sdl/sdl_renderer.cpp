@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/render/rich_text.h"
 #include "platform/render/sprite.h"
 #include "platform/store/log.h"
 
@@ -392,6 +393,10 @@ void SdlRenderer::draw_ui(const UiDraw& u, int height) {
       return;
     }
     case UiDraw::Label:
+      if (u.rich) {
+        draw_rich_label(u, height);
+        return;
+      }
       draw_label(u.text, u.rect, u.color, u.font_pixels, u.centred, height, u.font);
       return;
     case UiDraw::Caret: {
@@ -408,6 +413,43 @@ void SdlRenderer::draw_ui(const UiDraw& u, int height) {
       return;
     }
   }
+}
+
+void SdlRenderer::draw_rich_label(const UiDraw& u, int height) {
+  const int pixels = static_cast<int>(std::lround(u.font_pixels));
+  SDL_Rect box;
+  if (u.text.empty() || pixels < 1 || !to_pixels(u.rect, height, box)) return;
+  TTF_Font* f = font(pixels, u.font);
+  if (!f) return;
+  const int line_skip = TTF_FontLineSkip(f);
+  SDL_Rect clip_before;
+  const bool clipped = SDL_RenderIsClipEnabled(r_);
+  SDL_RenderGetClipRect(r_, &clip_before);
+  SDL_RenderSetClipRect(r_, &box);
+  int x = box.x, y = box.y;
+  for (const TextRun& run : colour_runs(u.text)) {
+    const Color c = run.coloured ? Color{run.color.r, run.color.g, run.color.b, run.color.a * u.color.a} : u.color;
+    std::size_t from = 0;
+    while (from <= run.text.size()) {
+      const std::size_t feed = run.text.find('\n', from);
+      const std::string piece = run.text.substr(from, feed == std::string::npos ? std::string::npos : feed - from);
+      int w = 0, h = 0;
+      if (!piece.empty() && y < box.y + box.h) {
+        if (SDL_Texture* t = text_texture(piece, pixels, 0, u.font, w, h)) {
+          const SDL_Rect dst{x, y, w, h};
+          SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
+          SDL_SetTextureAlphaMod(t, byte(c.a));
+          SDL_RenderCopy(r_, t, nullptr, &dst);
+        }
+      }
+      x += w;
+      if (feed == std::string::npos) break;
+      x = box.x;
+      y += line_skip;
+      from = feed + 1;
+    }
+  }
+  SDL_RenderSetClipRect(r_, clipped ? &clip_before : nullptr);
 }
 
 void SdlRenderer::draw_missing(const ScreenRect& r, const std::string& label, Color tint, int height) {

@@ -64,6 +64,9 @@ class SdlRenderer {
   void draw_ui(const UiDraw& u, int height);
   void draw_label(const std::string& text, const ScreenRect& r, Color c, float pixels, bool centred, int height,
                   const std::string& file = {});
+  // A label with colour tags: each run in its colour, lines from the top left
+  // (runs are not word-wrapped).
+  void draw_rich_label(const UiDraw& u, int height);
   void draw_missing(const ScreenRect& r, const std::string& label, Color tint, int height);
   void apply_exposure(float gain);
 
