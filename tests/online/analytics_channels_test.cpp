@@ -207,11 +207,7 @@ TEST_F(AnalyticsChannels, StartLevelInSceneZeroSendsNoChatAndAHeldItemReportsNot
   world_->step();
   // A signed-in player: the chat only talks about one.
   {
-    FaultServer server([](const FaultServer::Request& r) {
-      if (r.target == "/v1/auth/anonymous")
-        return FaultReply::json(200, R"({"player_id":"P7","access_token":"a","session_token":"s","expires_in":3600})");
-      return FaultReply::json(200, R"({"output":true})");
-    });
+    FaultServer server(signs_in_as_p7);
     point_at(server.url());
     bool done = false;
     BackendSession::of(*world_).sign_in([&](const SignInResult&) { done = true; });

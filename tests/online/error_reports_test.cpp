@@ -82,7 +82,8 @@ TEST(UploadEndpoint, StoresOnlyTheGamesNamesWholeAndSaysWhatItStored) {
       EXPECT_EQ(j["stored"], std::filesystem::path(c.parts[1].filename).filename().string()) << c.what;
     else EXPECT_TRUE(j.contains("error") && j["error"].is_string()) << c.what << ": " << r.body;
   }
-  EXPECT_EQ(stored_uploads(php.files()), (std::vector<std::string>{"P7_1766000000.log", "P7_3_1.save", "_-1_1766000000.save"}));
+  EXPECT_EQ(stored_uploads(php.files()),
+            (std::vector<std::string>{"P7_1766000000.log", "P7_3_1.save", "_-1_1766000000.save"}));
   EXPECT_EQ(file_bytes(php.files() / "_-1_1766000000.save"), std::string("\0\1rec", 5));
   EXPECT_EQ(file_bytes(php.files() / "P7_1766000000.log"), "log text");
 }
@@ -91,11 +92,7 @@ class ErrorReports : public OnlineWorld {
  protected:
   void SetUp() override {
     OnlineWorld::SetUp();
-    backend_ = std::make_unique<FaultServer>([](const FaultServer::Request& r) {
-      if (r.target == "/v1/auth/anonymous")
-        return FaultReply::json(200, R"({"player_id":"P7","access_token":"a","session_token":"s","expires_in":3600})");
-      return FaultReply::json(200, R"({"output":true})");
-    });
+    backend_ = std::make_unique<FaultServer>(signs_in_as_p7);
     point_at(backend_->url());
     running_.emplace(*world_);
     state_ = world_->create_object("State", scene_)->add_component<GameProgressManager>();
