@@ -148,6 +148,11 @@ SaveDataUploader* SaveDataUploader::instance() {
 void SaveDataUploader::awake() {
   if (!keep_first_across_scenes(registered_uploader(world()))) return;
   const std::string base = upload_server(world());
+  std::string why;
+  if (!base.empty() && !valid_base_url(base, &why)) {
+    log::warning("The upload server address is refused ({0}): no uploads or downloads", why);
+    return;
+  }
   if (!base.empty()) {
     pathUpload = base + "upload/upload.php";
     pathToGetFile = base + "upload/files/";

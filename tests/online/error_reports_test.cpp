@@ -10,6 +10,7 @@
 #include "online/discord.h"
 #include "online/error_reports.h"
 #include "online_fixture.h"
+#include "platform/store/settings.h"
 #include "saves/save_manager.h"
 
 using namespace lantern;
@@ -250,6 +251,16 @@ TEST_F(ErrorReports, AFailedUploadIsLoggedAndNeverNamedInTheChat) {
   EXPECT_EQ(count_starting("Error uploading file: "), 1u);
   EXPECT_TRUE(error_channel().empty());
   EXPECT_EQ(count("Finished Uploading Level"), 0u);
+}
+
+TEST_F(ErrorReports, AMalformedUploadAddressFromTheSettingsIsRefused) {
+  world_->settings().set_string("network.upload", "upload server");
+  start_reports("");
+  EXPECT_EQ(count_starting("The upload server address is refused ("), 1u);
+  EXPECT_EQ(uploader_->pathUpload, "");
+  uploader_->SendLogOnServer();
+  uploader_->RetrieveLevel("P7_1_2.save");
+  EXPECT_EQ(count("Error retrieving file: no upload server is set"), 1u);
 }
 
 TEST_F(ErrorReports, WithoutAChatSenderOnlyTheFinishLineIsLogged) {
