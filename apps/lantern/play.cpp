@@ -91,6 +91,12 @@ int run_play(const Parsed& p) {
     if (!valid_base_url(p.get("backend"), &why)) return fail_usage(("--backend needs a web address: " + why).c_str(), p.get("backend"));
     config.services.backend_url = p.get("backend");
   }
+  if (p.has("upload-server")) {
+    std::string why;
+    if (!valid_base_url(p.get("upload-server"), &why))
+      return fail_usage(("--upload-server needs a web address: " + why).c_str(), p.get("upload-server"));
+    config.services.upload_url = p.get("upload-server");
+  }
   config.services.offline = p.has("offline");
   if (p.has("audio-trace")) {
     config.audio_trace = p.get("audio-trace");
@@ -164,6 +170,8 @@ const Command play_cmd{
         {"backend", "URL", "the game's back-end (lantern-backend serve prints its address); default:\n"
                            "                          the settings key network.backend, else the build's"},
         {"offline", "", "the device reports no network: no back-end calls"},
+        {"upload-server", "URL", "where error reports upload the progress record and the log; default:\n"
+                                 "                          the settings key network.upload, else the build's"},
         {"screenshot", "FILE", "when the run stops, write its last frame to FILE as PNG (headless\n"
                                "                          runs draw it off screen)"},
         {"dev", "", "developer mode: logged warnings and errors show on screen (also where the\n"

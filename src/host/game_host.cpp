@@ -125,6 +125,7 @@ bool GameHost::start(std::string* error) {
   NetworkSettings& network = network_settings(world_);
   if (!config_.services.backend_url.empty()) network.backend_url = config_.services.backend_url;
   network.offline = config_.services.offline;
+  if (!config_.services.upload_url.empty()) network.upload_url = config_.services.upload_url;
   if (!config_.services.remote_config.empty()) remote_config_settings(world_).file = config_.services.remote_config;
   // A simulated clock passes minutes in milliseconds and could end before a
   // server answers: its frames wait for the transfers in flight instead.

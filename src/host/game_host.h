@@ -51,6 +51,7 @@ struct ServiceAddresses {
   std::string backend_url;
   bool offline = false;  // the device reports no network
   std::filesystem::path remote_config;  // a remote settings document to read instead of the back-end's
+  std::string upload_url;               // the error reports' upload server
 };
 
 struct GameConfig {

@@ -101,11 +101,7 @@ class Discord : public OnlineWorld {
  protected:
   void SetUp() override {
     OnlineWorld::SetUp();
-    server_ = std::make_unique<FaultServer>([](const FaultServer::Request& r) {
-      if (r.target == "/v1/auth/anonymous")
-        return FaultReply::json(200, R"({"player_id":"P7","access_token":"a","session_token":"s","expires_in":3600})");
-      return FaultReply::json(200, R"({"output":true})");
-    });
+    server_ = std::make_unique<FaultServer>(signs_in_as_p7);
     point_at(server_->url());
     state_ = world_->create_object("State", scene_)->add_component<GameProgressManager>();
     sender_ = world_->create_object("Discord", scene_)->add_component<DiscordManager>();

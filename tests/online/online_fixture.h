@@ -8,12 +8,20 @@
 #include <memory>
 #include <string>
 
+#include "../support/fault_server.h"
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
 #include "platform/engine/world.h"
 #include "platform/services/http.h"
 
 namespace lantern::testing {
+
+// A back-end that signs every player in as "P7" and takes every function call.
+inline FaultReply signs_in_as_p7(const FaultServer::Request& r) {
+  if (r.target == "/v1/auth/anonymous")
+    return FaultReply::json(200, R"({"player_id":"P7","access_token":"a","session_token":"s","expires_in":3600})");
+  return FaultReply::json(200, R"({"output":true})");
+}
 
 class OnlineWorld : public ::testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
+#include "platform/ui/input_script.h"
 #include "platform/ui/layout_element.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/selectable.h"
@@ -354,6 +355,34 @@ TEST_F(UiFixture, DropdownAndInputField) {
   EXPECT_EQ(edits, (Strings{"save27"}));
   EXPECT_EQ(events.selected(), nullptr);
 
+}
+
+TEST_F(UiFixture, AnInputFieldTakesTypedTextWithoutDoublingItsKeys) {
+  auto* field = element<InputField>("Name", canvas, {900, 300}, {200, 30});
+  field->game_object()->add_component<Image>();
+  click_at({900, 300});
+  ASSERT_EQ(events.selected(), field->game_object());
+  // A window sends "P" both as a key and as text: it is typed once.
+  in.key("P", true);
+  in.text("P");
+  in.text("7_-1_2.save");
+  w.step();
+  in.key("P", false);
+  EXPECT_EQ(field->text(), "P7_-1_2.save");
+  // Backspace takes a whole character, also one of two bytes.
+  in.text("ж");
+  w.step();
+  in.key("Backspace", true);
+  w.step();
+  in.key("Backspace", false);
+  EXPECT_EQ(field->text(), "P7_-1_2.save");
+  // The script's `type` line types its text.
+  std::string why;
+  auto script = InputScript::parse("type a_b.c d\n", &why);
+  ASSERT_TRUE(script) << why;
+  ASSERT_EQ(script->commands.size(), 1u);
+  EXPECT_EQ(script->commands[0].text, "a_b.c d");
+  EXPECT_FALSE(InputScript::parse("type\n", &why));
 }
 
 TEST_F(UiFixture, NativeSizeComesFromTheSprite) {

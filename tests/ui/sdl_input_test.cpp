@@ -2,6 +2,8 @@
 // scaling from window points, key names, and touch kept apart from the mouse.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/sdl_input.h"
@@ -93,4 +95,14 @@ TEST(SdlInputTest, EventsReachInputAsScreenPoints) {
   EXPECT_TRUE(feed.feed(key(SDL_KEYUP, SDL_SCANCODE_Q), in));
   w.step();
   EXPECT_TRUE(in.key_up("Q"));
+
+  // Typed text as the keyboard layout makes it, for one frame.
+  SDL_Event typed{};
+  typed.type = SDL_TEXTINPUT;
+  std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "_.");
+  EXPECT_TRUE(feed.feed(typed, in));
+  w.step();
+  EXPECT_EQ(in.text_typed(), "_.");
+  w.step();
+  EXPECT_EQ(in.text_typed(), "");
 }

@@ -91,6 +91,9 @@ bool SdlInputFeed::feed(const SDL_Event& e, InputSink& sink) {
       sink.key(name, e.type == SDL_KEYDOWN);
       return true;
     }
+    case SDL_TEXTINPUT:
+      sink.text(e.text.text);
+      return true;
     default: return false;
   }
 }

@@ -23,6 +23,7 @@ namespace lantern {
 // the build.
 struct NetworkSettings {
   std::string backend_url;       // empty: no back-end (no request, no error line)
+  std::string upload_url;        // error reports' upload server; empty: the settings' or the build's
   bool offline = false;          // the device reports no network reachability
   double connect_timeout = 5;    // seconds
   double total_timeout = 15;     // seconds, the whole transfer

@@ -50,6 +50,10 @@ void Input::key(std::string_view name, bool down) {
   pending_.push_back({Pending::Key, 0, down, TouchPhase::Began, {}, std::string(name)});
 }
 
+void Input::text(std::string_view utf8) {
+  pending_.push_back({Pending::Text, 0, false, TouchPhase::Began, {}, std::string(utf8)});
+}
+
 Touch* Input::find_touch(int finger) {
   for (auto& t : touches_)
     if (t.finger_id == finger) return &t;
@@ -94,6 +98,7 @@ bool Input::apply(const Pending& p) {
         keys_up_.push_back(p.name);
       }
       return true;
+    case Pending::Text: typed_ += p.name; return true;
     case Pending::TouchEvent: break;
   }
   Touch* t = find_touch(p.index);
@@ -133,6 +138,7 @@ void Input::frame_begin(World& w) {
   up_ = {};
   keys_down_.clear();
   keys_up_.clear();
+  typed_.clear();
   began_now_.clear();
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) {

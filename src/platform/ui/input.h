@@ -53,6 +53,8 @@ class Input : public InputSink, public WorldSystem {
   bool key_up(std::string_view name) const;
   // Keys that went down this frame, in the order they were pressed.
   const std::vector<std::string>& keys_pressed() const { return keys_down_; }
+  // Text typed this frame (UTF-8).
+  const std::string& text_typed() const { return typed_; }
   // "Vertical" (UpArrow +1, DownArrow -1) and "Horizontal" (RightArrow +1,
   // LeftArrow -1). axis() eases towards the keys at 3 units a second and snaps
   // to 0 when the direction reverses; axis_raw() is -1, 0 or 1.
@@ -64,6 +66,7 @@ class Input : public InputSink, public WorldSystem {
   void pointer_button(int button, bool down, Vec2 screen) override;
   void touch(int finger, TouchPhase phase, Vec2 screen) override;
   void key(std::string_view name, bool down) override;
+  void text(std::string_view utf8) override;
 
   void frame_begin(World&) override;
 
@@ -71,7 +74,7 @@ class Input : public InputSink, public WorldSystem {
   static constexpr int kButtons = 3;
   static bool valid(int b) { return b >= 0 && b < kButtons; }
   struct Pending {
-    enum Kind { Move, Button, TouchEvent, Key } kind;
+    enum Kind { Move, Button, TouchEvent, Key, Text } kind;
     int index = 0;
     bool down = false;
     TouchPhase phase = TouchPhase::Began;
@@ -93,6 +96,7 @@ class Input : public InputSink, public WorldSystem {
   std::vector<int> began_now_;  // fingers whose touch began this frame
   std::vector<std::string> keys_held_, keys_down_, keys_up_;
   float vertical_ = 0, horizontal_ = 0;
+  std::string typed_;
 };
 
 }  // namespace lantern

@@ -142,6 +142,11 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
         return fail("resize takes a screen size in pixels: resize 1024 768");
       c.op = ScriptCommand::Op::Resize;
       c.a = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+    } else if (op == "type") {
+      c.op = ScriptCommand::Op::Type;
+      c.text = raw.substr(raw.find("type") + 4);
+      c.text.erase(0, c.text.find_first_not_of(" \t"));
+      if (c.text.empty()) return fail("type takes the text to type: type P7_3_1766000000.save");
     } else if (op == "log") {
       c.op = ScriptCommand::Op::Log;
       c.text = raw.substr(raw.find("log") + 3);
@@ -247,6 +252,7 @@ void ScriptPlayer::frame_begin(World& w) {
       case ScriptCommand::Op::KeyDown: sink_.key(c.text, true); break;
       case ScriptCommand::Op::KeyUp: sink_.key(c.text, false); break;
       case ScriptCommand::Op::Log: log::info("{0}", c.text); break;
+      case ScriptCommand::Op::Type: sink_.text(c.text); break;
       case ScriptCommand::Op::Resize: {
         Screen& screen = Screen::of(w);
         screen.set_resolution(static_cast<int>(c.a.x), static_cast<int>(c.a.y), screen.mode());

@@ -14,7 +14,7 @@ namespace lantern {
 
 struct ScriptCommand {
   enum class Op { Wait, Frames, Move, Press, Release, Tap, TapName, Drag, Touch, Key, KeyDown, KeyUp, Log, Resize,
-                  PressName, ReleaseName };
+                  PressName, ReleaseName, Type };
   Op op = Op::Wait;
   int line = 0;
   double seconds = 0;

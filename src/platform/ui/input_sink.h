@@ -20,6 +20,9 @@ class InputSink {
   // Key names: "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Escape",
   // "Space", "Return", letters "A".."Z", digits "0".."9".
   virtual void key(std::string_view name, bool down) = 0;
+  // Typed text (UTF-8), as the keyboard layout makes it: what a text field
+  // takes, "_" and "." included.
+  virtual void text(std::string_view utf8) {}
 };
 
 }  // namespace lantern

@@ -157,6 +157,11 @@ void InputField::update() {
   const Input& in = Input::of(world());
   const bool shift = in.key_held("LeftShift") || in.key_held("RightShift");
   std::string t = text_;
+  // A window sends a typed character both as a key and as text: with text
+  // there, the keys only edit.
+  const std::string& typed = in.text_typed();
+  for (unsigned char c : typed)
+    if (c >= 0x20 && c != 0x7f) t.push_back(static_cast<char>(c));
   for (const std::string& k : in.keys_pressed()) {
     if (k == "Return") {
       set_text(t);
@@ -165,7 +170,11 @@ void InputField::update() {
       return;
     }
     if (k == "Backspace") {
+      // A whole character, not the last byte of one.
+      while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
       if (!t.empty()) t.pop_back();
+    } else if (!typed.empty()) {
+      continue;  // its characters came as text
     } else if (k == "Space") {
       t.push_back(' ');
     } else if (k.size() == 1 && k[0] >= 'A' && k[0] <= 'Z') {
