@@ -12,18 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string play(const TempDir& tmp, const std::string& script) {
-  RunResult r = run_lantern("play --headless --seed 5 --data-dir " + (tmp.path() / "data").string() + " --script " + script);
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
-  return r.out;
-}
+std::string play(const TempDir& tmp, const std::string& script) { return play_clean(tmp, "--seed 5 --script " + script); }
 
 std::string dump(const TempDir& tmp) { return dump_autosave(tmp.path() / "data"); }
-
-void expect_saved(const std::string& saved, std::initializer_list<const char*> texts) {
-  for (const char* s : texts) EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
-}
 
 // The walkthrough up to its first arrow check: the cup taken and dropped.
 std::string until_arrows() {
@@ -58,7 +49,7 @@ TEST(ArmLevel, TheWalkthroughTakesTheCupDropsItAndSolvesTheArrows) {
   // The first check found two arrows overlapping: only the second one solves.
   const std::size_t first_check = out.find("Arm: the arrows are checked");
   EXPECT_LT(out.find("Arm: the arrows are pushed right", first_check), out.find("Arm: the arrows stand apart"));
-  expect_saved(dump(tmp), {R"("CupPlace":"Ground")", R"("Arrows":"Solved")"});
+  expect_contains(dump(tmp), {R"("CupPlace":"Ground")", R"("Arrows":"Solved")"});
 }
 
 TEST(ArmLevel, AResumeFromTheMenuRestoresTheCupAndTheExitStillLeadsBack) {
@@ -71,11 +62,11 @@ TEST(ArmLevel, AResumeFromTheMenuRestoresTheCupAndTheExitStillLeadsBack) {
   taken = taken.substr(0, taken.find("# The swing"));
   std::ofstream(script) << taken << "wait 4\n";
   expect_in_order(play(tmp, script.string()), {"Arm: the arm takes the cup"});
-  expect_saved(dump(tmp), {R"("LastScene":12)", R"("CupPlace":"Taken")"});
+  expect_contains(dump(tmp), {R"("LastScene":12)", R"("CupPlace":"Taken")"});
   std::ofstream(script) << "wait 1\ntap ResumeButton\nwait 5\nlog resumed\n";
   expect_in_order(play(tmp, script.string()), {"Save: AutoSave loaded!", ">>> Loading ...Get Scene: 12",
                                                "Arm: restored CupPlace Taken, the cup goes back to the creature", "resumed"});
-  expect_saved(dump(tmp), {R"("CupPlace":"Bug")"});
+  expect_contains(dump(tmp), {R"("CupPlace":"Bug")"});
 
   // Stopped with the cup on the ground: it stays there, and after the resume
   // (no previous scene) the exit goes to the level's own previous one.
@@ -87,5 +78,5 @@ TEST(ArmLevel, AResumeFromTheMenuRestoresTheCupAndTheExitStillLeadsBack) {
   const std::string out = play(tmp, script.string());
   expect_in_order(out, {"Save: AutoSave loaded!", ">>> Loading ...Get Scene: 12", "Arm: restored CupPlace Ground", "resumed",
                         "Arm: the exit is taken", ">>> Loading ...Get Scene: 1", "Lantern demo: level 1 has started"});
-  expect_saved(dump(tmp), {R"("CupPlace":"Ground")"});
+  expect_contains(dump(tmp), {R"("CupPlace":"Ground")"});
 }

@@ -13,22 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string play(const TempDir& tmp, const std::string& script) {
-  RunResult r = run_lantern("play --headless --seed 5 --data-dir " + (tmp.path() / "data").string() + " --script " + script);
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
-  return r.out;
-}
+std::string play(const TempDir& tmp, const std::string& script) { return play_clean(tmp, "--seed 5 --script " + script); }
 
-std::string dump(const TempDir& tmp) {
-  RunResult d = run_lantern("save dump " + (tmp.path() / "data" / "AutoSave.save").string());
-  EXPECT_EQ(d.code, 0) << d.out;
-  return d.out;
-}
-
-void expect_saved(const std::string& saved, std::initializer_list<const char*> keys) {
-  for (const char* s : keys) EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
-}
+std::string dump(const TempDir& tmp) { return dump_autosave(tmp.path() / "data"); }
 
 TEST(BathyscapheLevel, TheWalkthroughVisitsThreeStopsAndSavesTheLastOne) {
   TempDir tmp("lantern-bathyscaphe");
@@ -50,7 +37,7 @@ TEST(BathyscapheLevel, TheWalkthroughVisitsThreeStopsAndSavesTheLastOne) {
                        });
   for (const char* type : {"Batiskaf_19", "Rope_19", "RopePart_19", "RopeTaker_19", "Point_19"})
     EXPECT_EQ(out.find(std::string(type) + " "), std::string::npos) << out;  // no warning of the level's own
-  expect_saved(dump(tmp), {R"("BathyStop":"Bottom")", R"("BathyRope":"1")"});
+  expect_contains(dump(tmp), {R"("BathyStop":"Bottom")", R"("BathyRope":"1")"});
 }
 
 TEST(BathyscapheLevel, ResumingFromTheMenuPutsTheCraftBackOnItsStopAndRope) {
@@ -60,7 +47,7 @@ TEST(BathyscapheLevel, ResumingFromTheMenuPutsTheCraftBackOnItsStopAndRope) {
   std::ofstream(half) << "wait 1\ntap PlayButton\nwait 2\ntap BathyscapheDoor\nwait 3\n"
                          "tap RopeButton1\nwait 0.3\ntap GoButton\nwait 3.5\n";
   expect_in_order(play(tmp, half.string()), {"Bathyscaphe: arrived at Bottom on its rope 0"});
-  expect_saved(dump(tmp), {R"("LastScene":14)", R"("BathyStop":"Bottom")", R"("BathyRope":"0")"});
+  expect_contains(dump(tmp), {R"("LastScene":14)", R"("BathyStop":"Bottom")", R"("BathyRope":"0")"});
 
   // Resumed at the bottom on rope 0 (the one from the top), the craft goes
   // back up that rope: the restore gave it the stop, the rope and its clip.
@@ -70,7 +57,7 @@ TEST(BathyscapheLevel, ResumingFromTheMenuPutsTheCraftBackOnItsStopAndRope) {
   expect_in_order(out, {"Save: AutoSave loaded!", ">>> Loading ...Get Scene: 14", "Bathyscaphe: restored stop Bottom",
                         "Bathyscaphe: restored rope 0", "resumed", "Bathyscaphe: the craft sets off",
                         "Bathyscaphe: arrived at Top on its rope 1"});
-  expect_saved(dump(tmp), {R"("BathyStop":"Top")", R"("BathyRope":"1")"});
+  expect_contains(dump(tmp), {R"("BathyStop":"Top")", R"("BathyRope":"1")"});
 }
 
 }  // namespace

@@ -15,18 +15,10 @@ namespace {
 
 // `from` is empty to start from the menu, else the start scene's option.
 std::string play(const TempDir& tmp, const std::string& script, const std::string& from = "--scene Furnace ") {
-  RunResult r = run_lantern("play --headless " + from + "--data-dir " + (tmp.path() / "data").string() +
-                            " --script " + script);
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
-  return r.out;
+  return play_clean(tmp, from + "--script " + script);
 }
 
-std::string dump(const TempDir& tmp) {
-  RunResult d = run_lantern("save dump " + (tmp.path() / "data" / "AutoSave.save").string());
-  EXPECT_EQ(d.code, 0) << d.out;
-  return d.out;
-}
+std::string dump(const TempDir& tmp) { return dump_autosave(tmp.path() / "data"); }
 
 }  // namespace
 

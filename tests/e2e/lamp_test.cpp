@@ -10,12 +10,7 @@
 
 namespace {
 
-std::string play(const TempDir& tmp, const std::string& script) {
-  RunResult r = run_lantern("play --headless --seed 6 --data-dir " + (tmp.path() / "data").string() + " --script " + script);
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
-  return r.out;
-}
+std::string play(const TempDir& tmp, const std::string& script) { return play_clean(tmp, "--seed 6 --script " + script); }
 
 std::size_t count(const std::string& out, const std::string& line, std::size_t from = 0, std::size_t to = std::string::npos) {
   std::size_t n = 0;

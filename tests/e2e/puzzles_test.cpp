@@ -17,21 +17,10 @@ namespace {
 const char* kScript = LANTERN_SOURCE_DIR "/content/demo/puzzles.script";
 
 std::string play(const TempDir& tmp, const std::string& script, const std::string& from = "--scene Puzzles ") {
-  RunResult r = run_lantern("play --headless --seed 3 " + from + "--data-dir " + (tmp.path() / "data").string() + " --script " + script);
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
-  return r.out;
+  return play_clean(tmp, "--seed 3 " + from + "--script " + script);
 }
 
-std::string dump(const TempDir& tmp) {
-  RunResult d = run_lantern("save dump " + (tmp.path() / "data" / "AutoSave.save").string());
-  EXPECT_EQ(d.code, 0) << d.out;
-  return d.out;
-}
-
-void expect_saved(const std::string& saved, const std::vector<std::string>& entries) {
-  for (const std::string& s : entries) EXPECT_NE(saved.find(s), std::string::npos) << s << "\n" << saved;
-}
+std::string dump(const TempDir& tmp) { return dump_autosave(tmp.path() / "data"); }
 
 // Each close-up's solution, in the order the gates let them be solved.
 const std::vector<std::string> kSolutions = {
@@ -91,7 +80,7 @@ TEST(PuzzleHall, TheScriptSolvesEveryCloseUpInTurnAndTheMachines) {
   expect_in_order(out, kMachines);
   // Without the charge the timed buttons matched no rule and came back.
   expect_in_order(out, {"TimedA", "TimedB", "Puzzles: the timer is charged", "TimedA", "TimedB", "Puzzles: both timed buttons held"});
-  expect_saved(dump(tmp), kSolvedSave);
+  expect_contains(dump(tmp), kSolvedSave);
 }
 
 TEST(PuzzleHall, FromTheMenuThroughLevelOnesDoor) {
@@ -103,8 +92,8 @@ TEST(PuzzleHall, FromTheMenuThroughLevelOnesDoor) {
   expect_in_order(out, {"Lantern demo: level 1 has started", ">>> Loading ...Get Scene: 8", "Puzzles: the hall has started"});
   expect_in_order(out, kSolutions);
   const std::string saved = dump(tmp);
-  expect_saved(saved, kSolvedSave);
-  expect_saved(saved, {R"("LastScene":8)"});
+  expect_contains(saved, kSolvedSave);
+  expect_contains(saved, {R"("LastScene":8)"});
 }
 
 TEST(PuzzleHall, AHalfWayRunResumesFromTheMenuAndTheRestCanBeSolved) {
@@ -113,7 +102,7 @@ TEST(PuzzleHall, AHalfWayRunResumesFromTheMenuAndTheRestCanBeSolved) {
   const auto half = tmp.path() / "half.script";
   std::ofstream(half) << "wait 1\ntap PlayButton\nwait 2\ntap PuzzlesDoor\nwait 3\n" << script_until("# The dials");
   expect_in_order(play(tmp, half.string(), ""), {"Puzzles: the swords read 101"});
-  expect_saved(dump(tmp), {R"("SafeCode":"101010101")", R"("Ring":"11111111")", R"("DoorRow":"Opened")", R"("Swords":"101")", R"("Music":"")"});
+  expect_contains(dump(tmp), {R"("SafeCode":"101010101")", R"("Ring":"11111111")", R"("DoorRow":"Opened")", R"("Swords":"101")", R"("Music":"")"});
 
   const auto resume = tmp.path() / "resume.script";
   std::ofstream(resume) << "wait 1\ntap ResumeButton\nwait 5\nlog resumed\n"
@@ -131,6 +120,6 @@ TEST(PuzzleHall, AHalfWayRunResumesFromTheMenuAndTheRestCanBeSolved) {
   expect_in_order(out, {"resumed", "TryOPen -> Comb 111010101, IsLamp: true, door: Opened ",
                         "TryOPen -> Comb 101010101, IsLamp: true, door: Opened ", "Puzzles: the music box plays",
                         "Puzzles: the way to the timed buttons opens", "Puzzles: both timed buttons held"});
-  expect_saved(dump(tmp), {R"("SafeCode":"101010101")", R"("Ring":"11111111")", R"("DoorRow":"Opened")", R"("Swords":"101")",
+  expect_contains(dump(tmp), {R"("SafeCode":"101010101")", R"("Ring":"11111111")", R"("DoorRow":"Opened")", R"("Swords":"101")",
                            R"("Music":"Solved")", R"("Timed":"Solved")"});
 }

@@ -48,6 +48,20 @@ inline void expect_in_order(const std::string& out, const std::vector<std::strin
   }
 }
 
+// A headless run with its data in `tmp`/data that must end well and log no
+// error; its output.
+inline std::string play_clean(const TempDir& tmp, const std::string& args) {
+  RunResult r = run_lantern("play --headless --data-dir " + (tmp.path() / "data").string() + " " + args);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
+  return r.out;
+}
+
+// Each text must appear in `text`, in any order.
+inline void expect_contains(const std::string& text, const std::vector<std::string>& parts) {
+  for (const std::string& p : parts) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+}
+
 // The autosave of a data folder as `lantern save dump` prints it.
 inline std::string dump_autosave(const std::filesystem::path& data_dir) {
   RunResult d = run_lantern("save dump " + (data_dir / "AutoSave.save").string());
