@@ -101,10 +101,14 @@ BENCHMARK(BM_RopesAndLeavesFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PulledRopesAndLeavesFrame(benchmark::State& state) {
   BusyLevel level(3, 30, 300, true);
-  for (auto _ : state) level.frame();
-  std::size_t held = 0;
-  for (RopeTaker_19* t : level.world.find_objects_of_type<RopeTaker_19>()) held += t->_AttractObjects.size();
-  state.counters["segments_in_reach"] = static_cast<double>(held);
+  std::vector<RopeTaker_19*> takers = level.world.find_objects_of_type<RopeTaker_19>();
+  double held = 0;
+  for (auto _ : state) {
+    level.frame();
+    for (RopeTaker_19* t : takers) held += static_cast<double>(t->_AttractObjects.size());
+  }
+  // Averaged over the frames timed: the pull is what the row measures.
+  state.counters["segments_in_reach"] = benchmark::Counter(held, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PulledRopesAndLeavesFrame)->Unit(benchmark::kMicrosecond);
 
