@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,32 @@ TEST(Settings, RoundTripKindsAndDeletion) {
   EXPECT_FALSE(s.has_key("Language"));
   s.delete_all();
   EXPECT_EQ(s.size(), 0u);
+}
+
+TEST(Settings, ASaveThatChangesNothingLeavesTheFileAlone) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  {
+    Settings s(file);
+    s.set_int("Music", 1);
+    ASSERT_TRUE(s.save());
+    std::filesystem::last_write_time(file, old_time);
+    s.set_int("Music", 1);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(std::filesystem::last_write_time(file), old_time) << "rewritten with the same values";
+  }
+  // Read back, the same values are not written again either; a change is.
+  Settings s(file);
+  EXPECT_TRUE(s.save());
+  EXPECT_EQ(std::filesystem::last_write_time(file), old_time);
+  s.set_int("Music", 0);
+  EXPECT_TRUE(s.save());
+  EXPECT_NE(std::filesystem::last_write_time(file), old_time);
+  // A file removed behind the store's back comes back at the next save.
+  std::filesystem::remove(file);
+  EXPECT_TRUE(s.save());
+  EXPECT_EQ(Settings(file).get_int("Music", 5), 0);
 }
 
 TEST(Settings, CorruptFileGivesOneWarningAndIsKeptUntilTheNextSave) {

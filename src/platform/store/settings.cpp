@@ -24,6 +24,7 @@ void Settings::load() {
                  !text ? why : !deep.empty() ? deep : std::string("not a settings document"));
     return;
   }
+  written_ = *text;
   for (auto& [k, v] : doc.items()) {
     if (v.is_number_integer()) {
       const auto n = v.get<long long>();
@@ -77,11 +78,15 @@ bool Settings::save() {
     else if (auto* f = std::get_if<float>(&v)) doc[k] = static_cast<double>(*f);
     else doc[k] = std::get<std::string>(v);
   }
+  std::string text = doc.dump(1);
+  std::error_code ec;
+  if (text == written_ && std::filesystem::exists(file_, ec)) return true;
   std::string why;
-  if (!files::write_atomic(file_, doc.dump(1), &why)) {
+  if (!files::write_atomic(file_, text, &why)) {
     log::error("Settings: cannot save: {0}", why);
     return false;
   }
+  written_ = std::move(text);
   return true;
 }
 

@@ -35,6 +35,9 @@ class Settings {
   using Value = std::variant<int, float, std::string>;
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
+  // What the file holds as far as this store knows: a save that would write
+  // the same text again is skipped (each write is a flush to disk).
+  std::string written_;
 };
 
 }  // namespace lantern
