@@ -1,4 +1,4 @@
-// Loading a scene file of 5,000 and 20,000 objects with 3 components each
+// Loading a scene file of 1,000, 5,000 and 20,000 objects with 3 components each
 // (the time should grow linearly); reports the heap bytes held per loaded
 // object. Then one object carrying 2,500 and
 // 10,002 colliders, loaded and stepped: the time grows with the count, not
@@ -81,7 +81,7 @@ void BM_LoadScene(benchmark::State& state) {
   state.counters["bytes_per_object"] = static_cast<double>(held) / objects;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_OneObjectManyColliders(benchmark::State& state) {
   log::set_console(false);
