@@ -584,11 +584,18 @@ void apply_fields(const TypeInfo& type, void* instance, JsonValue j, FieldContex
   if (!j.is_object()) return;
   // The path grows and shrinks in place: no string is built per field.
   const std::size_t mark = ctx.where.size();
-  for (auto [key, value] : as_object(j)) {
-    bool skipped = false;
-    for (const char* s : skip)
-      if (key == s) skipped = true;
-    if (skipped) continue;
+  // The keys to skip are measured once, not once per member.
+  std::string_view few[4];
+  const bool measured = skip.size() <= std::size(few);
+  if (measured) std::copy(skip.begin(), skip.end(), few);
+  auto skipped = [&](std::string_view key) {
+    if (measured) return std::find(few, few + skip.size(), key) != few + skip.size();
+    return std::any_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; });
+  };
+  for (auto item : as_object(j)) {
+    const std::string_view key = item.key;
+    const JsonValue value = item.value;
+    if (skipped(key)) continue;
     if (mark) ctx.where += '.';
     ctx.where += key;
     if (const FieldInfo* f = type.field(key)) {

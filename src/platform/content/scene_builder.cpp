@@ -49,13 +49,14 @@ struct Builder {
   BuildResult result;
   std::vector<PendingFields> pending;
   std::string wheres;
+  std::string path;  // of the object being built; grows and shrinks in place
 
-  void problem_at(const std::string& path, std::string_view key, const std::string& message) {
+  void problem_at(std::string_view key, const std::string& message) {
     ctx.where.assign(path).append(".").append(key);
     ctx.problem(message);
   }
 
-  bool read_vec3(JsonValue v, Vec3& out, const char* what, const std::string& path) {
+  bool read_vec3(JsonValue v, Vec3& out, const char* what) {
     const std::string_view name = what;
     auto problem = [&](const std::string& message) {
       ctx.where.assign(path).append(".transform.").append(name);
@@ -83,9 +84,9 @@ struct Builder {
     return true;
   }
 
-  void object(Scene* scene, GameObject* parent, JsonValue j, const std::string& parent_path) {
+  void object(Scene* scene, GameObject* parent, JsonValue j) {
     if (!j.is_object()) {
-      ctx.where = parent_path;
+      ctx.where = path;
       ctx.problem("an object must be a JSON object");
       return;
     }
@@ -93,40 +94,39 @@ struct Builder {
     const auto named = text_member(obj, "name");
     const auto id_text = named ? named : text_member(obj, "id");
     const std::string_view name = id_text ? *id_text : std::string_view("GameObject");
-    std::string path;
-    path.reserve(parent_path.size() + 1 + name.size());
-    if (!parent_path.empty()) path.append(parent_path).append("/");
-    path.append(name);
+    const std::size_t parent_end = path.size();
+    if (parent_end) path += '/';
+    path += name;
     GameObject* o = parent ? w.create_object(std::string(name), parent) : w.create_object(std::string(name), scene);
     if (!parent) result.roots.push_back(o);
     for (auto [key, v] : obj) {
       if (key == "name") {
-        if (!v.is_string()) problem_at(path, key, "a name must be a text");
+        if (!v.is_string()) problem_at(key, "a name must be a text");
       } else if (key == "id") {
         if (!v.is_string()) {
-          problem_at(path, key, "an id must be a text");
+          problem_at(key, "an id must be a text");
         } else if (!result.ids.emplace(std::string(text(v)), o).second) {
-          problem_at(path, key, "duplicate id '" + std::string(text(v)) + "'");
+          problem_at(key, "duplicate id '" + std::string(text(v)) + "'");
         }
       } else if (key == "tag") {
         if (v.is_string()) o->set_tag(std::string(text(v)));
-        else problem_at(path, key, "a tag must be a text");
+        else problem_at(key, "a tag must be a text");
       } else if (key == "active") {
         if (v.is_bool()) o->set_active(v.get_bool().value_unsafe());
-        else problem_at(path, key, "active must be true or false");
+        else problem_at(key, "active must be true or false");
       } else if (key == "transform") {
         if (!v.is_object()) {
-          problem_at(path, key, "transform must be an object");
+          problem_at(key, "transform must be an object");
           continue;
         }
         for (auto [tk, tv] : as_object(v)) {
           Vec3 val;
           if (tk == "position") {
-            if (read_vec3(tv, val, "position", path)) o->set_local_position(val);
+            if (read_vec3(tv, val, "position")) o->set_local_position(val);
           } else if (tk == "rotation") {
-            if (read_vec3(tv, val, "rotation", path)) o->set_local_euler(val);
+            if (read_vec3(tv, val, "rotation")) o->set_local_euler(val);
           } else if (tk == "scale") {
-            if (read_vec3(tv, val, "scale", path)) o->set_local_scale(val);
+            if (read_vec3(tv, val, "scale")) o->set_local_scale(val);
           } else {
             ctx.where.assign(path).append(".transform.").append(tk);
             ctx.problem("unknown transform key '" + std::string(tk) + "'");
@@ -134,24 +134,25 @@ struct Builder {
         }
       } else if (key == "components") {
         if (!v.is_array()) {
-          problem_at(path, key, "components must be a list");
+          problem_at(key, "components must be a list");
           continue;
         }
         std::size_t i = 0;
-        for (JsonValue c : as_array(v)) component(o, c, path, i++);
+        for (JsonValue c : as_array(v)) component(o, c, i++);
       } else if (key == "children") {
         if (!v.is_array()) {
-          problem_at(path, key, "children must be a list");
+          problem_at(key, "children must be a list");
           continue;
         }
-        for (JsonValue child : as_array(v)) object(scene, o, child, path);
+        for (JsonValue child : as_array(v)) object(scene, o, child);
       } else {
-        problem_at(path, key, "unknown key '" + std::string(key) + "'");
+        problem_at(key, "unknown key '" + std::string(key) + "'");
       }
     }
+    path.resize(parent_end);
   }
 
-  void component(GameObject* o, JsonValue c, const std::string& path, std::size_t index) {
+  void component(GameObject* o, JsonValue c, std::size_t index) {
     const auto type_text = c.is_object() ? text_member(as_object(c), "type") : std::nullopt;
     if (!type_text) {
       ctx.where.assign(path).append(".components[").append(std::to_string(index)).append("]");
@@ -183,10 +184,10 @@ struct Builder {
 // Objects first, then the components' fields, all in one construction batch.
 template <class F>
 BuildResult build(World& w, FieldContext& ctx, F objects) {
-  Builder b{w, ctx, {}, {}, {}};
+  Builder b{w, ctx, {}, {}, {}, ctx.where};
   const std::string base = ctx.where;
   w.begin_construction();
-  objects(b, base);
+  objects(b);
   const auto* saved_ids = ctx.objects;
   ctx.objects = &b.result.ids;
   for (auto& p : b.pending) {
@@ -234,17 +235,17 @@ SceneHeader read_scene_header(const json& doc, const std::string& fallback_name,
 }
 
 BuildResult build_objects(World& w, Scene* scene, GameObject* parent, JsonValue objects, FieldContext& ctx) {
-  return build(w, ctx, [&](Builder& b, const std::string& base) {
+  return build(w, ctx, [&](Builder& b) {
     if (!objects.is_array()) {
       ctx.problem("\"objects\" must be a list");
       return;
     }
-    for (JsonValue o : as_array(objects)) b.object(scene, parent, o, base);
+    for (JsonValue o : as_array(objects)) b.object(scene, parent, o);
   });
 }
 
 BuildResult build_object(World& w, GameObject* parent, JsonValue object, FieldContext& ctx) {
-  return build(w, ctx, [&](Builder& b, const std::string& base) { b.object(nullptr, parent, object, base); });
+  return build(w, ctx, [&](Builder& b) { b.object(nullptr, parent, object); });
 }
 
 BuildResult build_objects(World& w, Scene* scene, GameObject* parent, const json& objects, FieldContext& ctx) {
