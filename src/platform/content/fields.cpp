@@ -322,10 +322,11 @@ bool parse_event(Event& e, JsonValue v, FieldContext& ctx) {
   if (v.is_null()) return true;
   if (!expect(v.is_array(), v, "a list of calls", ctx)) return false;
   bool all_ok = true;
-  const std::string base = ctx.where;
+  const std::size_t mark = ctx.where.size();
   std::size_t i = 0;
   for (JsonValue c : as_array(v)) {
-    ctx.where = base + "[" + std::to_string(i++) + "]";
+    ctx.where.resize(mark);
+    ctx.where.append("[").append(std::to_string(i++)).append("]");
     auto call = text_member(c, "call");
     if (!call) {
       ctx.problem("a call needs \"call\": the operation name");
@@ -419,7 +420,7 @@ bool parse_event(Event& e, JsonValue v, FieldContext& ctx) {
     if (!pc.use_event_value && op->param == Argument::Kind::Text) check_text_rule(*type, pc.operation, text(*arg), ctx);
     e.add_persistent_call(std::move(pc));
   }
-  ctx.where = base;
+  ctx.where.resize(mark);
   return all_ok;
 }
 
