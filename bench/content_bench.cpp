@@ -1,6 +1,6 @@
-// Loading a scene file of 5,000 and 20,000 objects with 3 components each
-// (the time should grow linearly); reports the heap bytes held per loaded
-// object. Then one object carrying 2,500 and
+// Loading a scene file of 1,000, 5,000 and 20,000 objects with 3 components each
+// (the time should grow linearly); reports the heap bytes held and the heap
+// allocations made per loaded object. Then one object carrying 2,500 and
 // 10,002 colliders, loaded and stepped: the time grows with the count, not
 // its square.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 
 namespace {
 std::atomic<long long> g_live_bytes{0};
+std::atomic<long long> g_allocations{0};
 }
 
 // Size-prefixed so frees can subtract what they release.
@@ -28,6 +29,7 @@ void* operator new(std::size_t n) {
   if (!p) throw std::bad_alloc();
   *p = n;
   g_live_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
   return reinterpret_cast<char*>(p) + 16;
 }
 void operator delete(void* p) noexcept {
@@ -68,20 +70,25 @@ void BM_LoadScene(benchmark::State& state) {
   auto content = Content::open(dir, nullptr);
   content->attach(world);
   long long held = -1;  // the smallest: the first load also grows the parser's buffers
+  long long allocations = -1;
   for (auto _ : state) {
     const long long before = g_live_bytes.load();
+    const long long allocated_before = g_allocations.load();
     Scene* s = content->load_scene("Big");
     state.PauseTiming();
     const long long now = g_live_bytes.load() - before;
     if (held < 0 || now < held) held = now;
+    const long long made = g_allocations.load() - allocated_before;
+    if (allocations < 0 || made < allocations) allocations = made;
     benchmark::DoNotOptimize(s);
     world.unload_scene(*s);
     state.ResumeTiming();
   }
   state.counters["bytes_per_object"] = static_cast<double>(held) / objects;
+  state.counters["allocs_per_object"] = static_cast<double>(allocations) / objects;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadScene)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_OneObjectManyColliders(benchmark::State& state) {
   log::set_console(false);

@@ -107,6 +107,9 @@ void BM_SearchCore(benchmark::State& state) {
     g.add_node(false);
     for (std::size_t k = 0; k < p.connected.size(); ++k) g.add_edge(p.connected[k], p.distances[k].second, true);
   }
+  // Known to the graph, as the point system keeps it.
+  for (std::size_t i = 0; i < m.points.size(); ++i)
+    g.activity[i] = m.points[i].active ? nav::SearchGraph::kActive : nav::SearchGraph::kInactive;
   ModelHost host(m);
   nav::PathSearch search;
   std::vector<int> out;

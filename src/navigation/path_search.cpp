@@ -13,10 +13,12 @@ void SearchGraph::clear() {
   length.clear();
   known.clear();
   lazy.clear();
+  activity.clear();
 }
 
 void SearchGraph::add_node(bool distances_pending) {
   lazy.push_back(distances_pending ? 1 : 0);
+  activity.push_back(kAsk);
   row.push_back(static_cast<std::uint32_t>(to.size()));
 }
 
@@ -52,7 +54,11 @@ void PathSearch::find(SearchGraph& g, SearchHost& host, int start, int goal, Vec
   }
   dist_.assign(n, FLT_MAX);
   prev_.assign(n, -1);
-  state_.assign(n, 0);
+  // A point's activity cannot change during a search: what the graph does not
+  // know is asked once.
+  static constexpr std::uint8_t kFrom[3] = {0, kActive, kAsk};
+  state_.resize(n);
+  for (int i = 0; i < n; ++i) state_[i] = kFrom[g.activity[i]];
   heap_.clear();
   const auto later = std::greater<std::uint64_t>();
 
@@ -62,10 +68,11 @@ void PathSearch::find(SearchGraph& g, SearchHost& host, int start, int goal, Vec
     const float here = dist_[cur];
     for (std::uint32_t e = g.row[cur]; e < g.row[cur + 1]; ++e) {
       const int to = g.to[e];
-      if (to < 0 || (state_[to] & kDone)) continue;
-      // A point's activity cannot change during a search: ask once.
-      if (!(state_[to] & kAsked)) state_[to] |= kAsked | (host.active(to) ? kActive : 0);
-      if (!(state_[to] & kActive)) continue;
+      if (to < 0) continue;
+      std::uint8_t st = state_[to];
+      if (st & kDone) continue;
+      if (st & kAsk) state_[to] = st = static_cast<std::uint8_t>((host.active(to) ? kActive : 0));
+      if (!(st & kActive)) continue;
       if (g.lazy[cur]) host.compute_distances(cur, g);
       if (!g.known[e]) {
         host.missing_distance(cur, static_cast<int>(e));

@@ -22,6 +22,10 @@ struct SearchGraph {
   std::vector<float> length;
   std::vector<std::uint8_t> known;    // 0: the point stores no distance for this edge
   std::vector<std::uint8_t> lazy;     // 1: the point's distances are not computed yet
+  // Whether a node may be entered, as its host last knew it; kAsk: ask the
+  // host during the search (once per search). New nodes start at kAsk.
+  enum Activity : std::uint8_t { kInactive = 0, kActive = 1, kAsk = 2 };
+  std::vector<std::uint8_t> activity;
 
   int size() const { return static_cast<int>(lazy.size()); }
   void clear();
@@ -33,6 +37,7 @@ struct SearchGraph {
 // What a search asks of the live points behind the nodes.
 class SearchHost {
  public:
+  // Asked only for nodes whose activity is kAsk.
   virtual bool active(int node) const = 0;
   virtual Vec2 position(int node) const = 0;
   // Called for a lazy node the first time one of its edges is followed:
@@ -60,7 +65,7 @@ class PathSearch {
 
   std::vector<float> dist_;
   std::vector<std::int32_t> prev_;
-  enum : std::uint8_t { kDone = 1, kAsked = 2, kActive = 4 };
+  enum : std::uint8_t { kDone = 1, kAsk = 2, kActive = 4 };
   std::vector<std::uint8_t> state_;
   std::vector<std::uint64_t> heap_;
 };

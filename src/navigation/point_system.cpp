@@ -96,19 +96,18 @@ class PointSystem::Graph final : public nav::SearchHost {
   }
 
   // Reading every point's object on each request is slow on large graphs, so
-  // "active" is remembered for the enabled points on active objects: such a
-  // point always hears when that ends. The others are read when asked.
+  // the graph remembers "active" for the enabled points on active objects:
+  // such a point always hears when that ends. The others are read when asked.
   void refresh_activity() {
     if (activity_ == MapPoint::activity_epoch()) return;
-    active_.resize(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i)
-      active_[i] = nodes_[i]->enabled() && objects_[i] && objects_[i]->active_in_hierarchy();
+      g_.activity[i] = nodes_[i]->enabled() && objects_[i] && objects_[i]->active_in_hierarchy()
+                           ? nav::SearchGraph::kActive
+                           : nav::SearchGraph::kAsk;
     activity_ = MapPoint::activity_epoch();
   }
 
-  bool active(int node) const override {
-    return active_[node] || (objects_[node] && objects_[node]->active_in_hierarchy());
-  }
+  bool active(int node) const override { return objects_[node] && objects_[node]->active_in_hierarchy(); }
   Vec2 position(int node) const override { return nodes_[node]->position2d(); }
 
   void compute_distances(int node, nav::SearchGraph& g) override {
@@ -134,7 +133,6 @@ class PointSystem::Graph final : public nav::SearchHost {
   std::uint64_t activity_ = 0;
   std::size_t listed_ = 0;
   bool stale_ = true;
-  std::vector<std::uint8_t> active_;
   std::vector<MapPoint*> nodes_;
   std::vector<const GameObject*> objects_;
   std::unordered_map<const MapPoint*, int> index_;

@@ -229,6 +229,11 @@ TEST(Content, BadContentIsReportedAndSkipped) {
       {R"({"type": "Widget", "peer": {"ref": "lamp", "component": "DebugLog"}})", "Door/Widget.peer", "component type 'DebugLog' is not a Widget"},
       {R"({"type": "Widget", "tint": "red"})", "Door/Widget.tint", "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"red\""},
       {R"({"type": "Widget", "sample": {"asset": "../../etc/passwd"}})", "Door/Widget.sample", "asset '../../etc/passwd': not a resource path"},
+      {R"({"type": "Widget", "onUse": [{"target": "lamp", "component": "Widget", "call": "Count"}]})", "Door/Widget.onUse[0]", "expected a whole-number argument, found null"},
+      {R"({"type": "Widget", "onUse": [{"target": 5, "call": "SetActive", "arg": true}]})", "Door/Widget.onUse[0]", "expected a reference {\"ref\": id} or {\"template\": path}, found an object"},
+      {R"({"type": "Widget", "onUse": [{"asset": null, "call": "Poke"}]})", "Door/Widget.onUse[0]", "expected an asset reference {\"asset\": path}, found an object"},
+      // Beyond 64 bits: read by the second parser, as a number.
+      {R"({"type": "Widget", "numbers": [123456789012345678901234567890]})", "Door/Widget.numbers[0]", "expected a whole number, found a number"},
   };
   Quiet q;
   for (const Case& c : cases) {

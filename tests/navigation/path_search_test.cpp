@@ -152,3 +152,46 @@ TEST(PathSearch, ShorterRouteReplacesAndEqualOneDoesNot) {
   s.find(g, host, 0, 3, {}, out);
   EXPECT_EQ(out, (std::vector<int>{0, 2, 3}));
 }
+
+TEST(PathSearch, KnownActivityIsTrustedAndTheRestAskedOncePerSearch) {
+  // 0 -> 1 -> 2 of length 2, and 0 -> 2 of length 5: through 1 when 1 may be entered.
+  nav::SearchGraph g;
+  g.add_node(false);
+  g.add_edge(1, 1, true);
+  g.add_edge(2, 5, true);
+  g.add_node(false);
+  g.add_edge(2, 1, true);
+  g.add_edge(0, 1, true);
+  g.add_node(false);
+  g.add_edge(1, 1, true);
+  struct Host final : nav::SearchHost {
+    bool answer = true;
+    mutable int asked = 0;
+    bool active(int) const override { return ++asked, answer; }
+    Vec2 position(int) const override { return {}; }
+    void compute_distances(int, nav::SearchGraph&) override {}
+    void missing_distance(int, int) override { ADD_FAILURE(); }
+  };
+  using A = nav::SearchGraph::Activity;
+  const struct {
+    A one;
+    bool host_says;
+    std::vector<int> path;
+    int asked;
+  } cases[] = {
+      {A::kActive, false, {0, 1, 2}, 0},
+      {A::kInactive, true, {0, 2}, 0},
+      {A::kAsk, true, {0, 1, 2}, 1},
+      {A::kAsk, false, {0, 2}, 1},
+  };
+  nav::PathSearch s;
+  for (const auto& c : cases) {
+    g.activity = {A::kActive, c.one, A::kActive};
+    Host host;
+    host.answer = c.host_says;
+    std::vector<int> out;
+    s.find(g, host, 0, 2, {}, out);
+    EXPECT_EQ(out, c.path) << int(c.one) << " " << c.host_says;
+    EXPECT_EQ(host.asked, c.asked) << int(c.one) << " " << c.host_says;
+  }
+}

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content.h"
+#include "platform/content/json_doc.h"
 #include "platform/content/scene_builder.h"
 #include "platform/engine/asset.h"
 
@@ -71,9 +72,9 @@ CheckResult check_content(const fs::path& dir) {
   for (auto& file : json_files_under(content->root(), "AssetPacks")) scene_files.push_back(file);
   for (auto& file : scene_files) {
     ++r.files;
-    auto doc = read_json_file(content->root(), file, problems);
+    auto doc = read_json_doc(content->root(), file, problems);
     if (!doc) continue;
-    if (!doc->is_object()) {
+    if (!doc->root.is_object()) {
       problems.add(file, "", "a scene file must be a JSON object");
       continue;
     }
@@ -81,8 +82,9 @@ CheckResult check_content(const fs::path& dir) {
     ctx.content = content.get();
     ctx.problems = &problems;
     ctx.file = file;
-    read_scene_header(*doc, file, ctx);
-    if (doc->contains("objects")) build_objects(world, nullptr, holder, (*doc)["objects"], ctx);
+    read_scene_header(doc->root, file, ctx);
+    if (auto objects = as_object(doc->root).at_key("objects"); objects.error() == simdjson::SUCCESS)
+      build_objects(world, nullptr, holder, objects.value_unsafe(), ctx);
   }
   for (auto& file : json_files_under(content->root(), "templates")) {
     ++r.files;

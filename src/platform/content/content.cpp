@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 #include "platform/content/fields.h"
+#include "platform/content/json_doc.h"
 #include "platform/content/scene_builder.h"
 #include "platform/engine/asset.h"
 #include "platform/store/files.h"
@@ -37,75 +37,7 @@ int catalogue_version(const json& doc, FieldContext& ctx) {
              : 0;
 }
 
-// Large scenes are lexed by simdjson (several times faster than building the
-// document directly); the field code reads the document it produces.
-json from_simd(simdjson::dom::element e) {
-  switch (e.type()) {
-    case simdjson::dom::element_type::ARRAY: {
-      json a = json::array();
-      simdjson::dom::array arr;
-      if (e.get_array().get(arr) == simdjson::SUCCESS)
-        for (simdjson::dom::element x : arr) a.push_back(from_simd(x));
-      return a;
-    }
-    case simdjson::dom::element_type::OBJECT: {
-      json o = json::object();
-      simdjson::dom::object obj;
-      // Appended as they come: a repeated key is read twice and the last wins,
-      // as with a plain parse.
-      auto& members = o.get_ref<json::object_t&>();
-      if (e.get_object().get(obj) == simdjson::SUCCESS)
-        for (auto field : obj) members.emplace_back(std::string(field.key), from_simd(field.value));
-      return o;
-    }
-    case simdjson::dom::element_type::INT64: return e.get_int64().value_unsafe();
-    case simdjson::dom::element_type::UINT64: return e.get_uint64().value_unsafe();
-    case simdjson::dom::element_type::DOUBLE: return e.get_double().value_unsafe();
-    case simdjson::dom::element_type::STRING: return std::string(e.get_string().value_unsafe());
-    case simdjson::dom::element_type::BOOL: return e.get_bool().value_unsafe();
-    case simdjson::dom::element_type::NULL_VALUE: return nullptr;
-  }
-  return nullptr;
-}
 }  // namespace
-
-std::optional<json> read_json_file(const fs::path& root, const std::string& rel, ContentProblems& problems) {
-  std::string why;
-  auto text = files::read_all(root / rel, &why);
-  if (!text) {
-    problems.add(rel, "", why);
-    return std::nullopt;
-  }
-  {
-    // Buffers reused across files, one parser per thread. Its depth limit
-    // keeps the document it accepts within what the conversion may recurse.
-    thread_local simdjson::dom::parser parser = [] {
-      simdjson::dom::parser p;
-      [[maybe_unused]] const auto err = p.allocate(simdjson::SIMDJSON_PADDING * 1024, files::kMaxJsonDepth);
-      return p;
-    }();
-    simdjson::padded_string padded(*text);
-    simdjson::dom::element root_element;
-    if (parser.parse(padded).get(root_element) == simdjson::SUCCESS) return from_simd(root_element);
-  }
-  // Refused or not valid JSON. Too deep a file is refused before the second
-  // parser recurses into it; otherwise that one names the line and column.
-  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
-    problems.add(rel, "", "refused: " + deep);
-    return std::nullopt;
-  }
-  try {
-    return json::parse(*text);
-  } catch (const json::exception& e) {
-    // nlohmann's message carries the line and column; a number beyond a
-    // double ("1e400") is refused by both parsers alike.
-    std::string msg = e.what();
-    if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
-    else if (auto q = msg.find("] "); q != std::string::npos) msg = msg.substr(q + 2);
-    problems.add(rel, "", "malformed JSON: " + msg);
-    return std::nullopt;
-  }
-}
 
 std::unique_ptr<Content> Content::open(const fs::path& dir, std::string* error) {
   std::error_code ec;
@@ -208,11 +140,13 @@ std::shared_ptr<Asset> Content::read_asset(const std::string& path, std::string*
   const std::string rel = "Resources/" + path + ".json";
   std::error_code ec;
   if (!fs::is_regular_file(root_ / rel, ec)) return fail("not found (" + rel + ")");
-  auto doc = read_json_file(root_, rel, problems_);
+  auto doc = read_json_doc(root_, rel, problems_);
   if (!doc) return fail("unreadable (" + rel + ")");
-  if (!doc->is_object() || !doc->contains("type") || !(*doc)["type"].is_string())
+  auto type_value = doc->root.is_object() ? as_object(doc->root).at_key("type")
+                                          : simdjson::simdjson_result<JsonValue>(simdjson::INCORRECT_TYPE);
+  if (type_value.error() != simdjson::SUCCESS || !type_value.value_unsafe().is_string())
     return problems_.add(rel, "", "a data asset needs \"type\""), fail("no type (" + rel + ")");
-  const std::string type_name = (*doc)["type"].get<std::string>();
+  const std::string type_name(type_value.value_unsafe().get_string().value_unsafe());
   const TypeInfo* type = registry::find(type_name);
   if (!type || type->kind != TypeInfo::Kind::Asset || !type->create) {
     problems_.add(rel, "type", "unknown data asset type '" + type_name + "'");
@@ -227,7 +161,7 @@ std::shared_ptr<Asset> Content::read_asset(const std::string& path, std::string*
   ctx.content = this;
   ctx.problems = &problems_;
   ctx.file = rel;
-  apply_fields(*type, type->self(*a), *doc, ctx, {"type", "$schema"});  // "$schema": the editor's, not a field
+  apply_fields(*type, type->self(*a), doc->root, ctx, {"type", "$schema"});  // "$schema": the editor's, not a field
   return a;
 }
 
@@ -263,8 +197,10 @@ GameObject* Content::template_object(const std::string& path, std::string* error
     if (error) *error = "not found";
     return nullptr;
   }
-  auto doc = read_json_file(root_, path, problems_);
-  if (!doc || !doc->is_object() || !doc->contains("object")) {
+  auto doc = read_json_doc(root_, path, problems_);
+  auto object = doc && doc->root.is_object() ? as_object(doc->root).at_key("object")
+                                             : simdjson::simdjson_result<JsonValue>(simdjson::NO_SUCH_FIELD);
+  if (object.error() != simdjson::SUCCESS) {
     if (doc) problems_.add(path, "", "a template needs \"object\"");
     if (error) *error = "unusable template";
     return nullptr;
@@ -280,7 +216,7 @@ GameObject* Content::template_object(const std::string& path, std::string* error
   ctx.content = this;
   ctx.problems = &problems_;
   ctx.file = path;
-  BuildResult r = build_objects(*world_, nullptr, template_holder_, json::array({(*doc)["object"]}), ctx);
+  BuildResult r = build_object(*world_, template_holder_, object.value_unsafe(), ctx);
   GameObject* root = r.roots.empty() ? nullptr : r.roots.front();
   if (!root && !template_holder_->children().empty()) root = template_holder_->children().back().get();
   templates_[path] = root;
@@ -302,8 +238,8 @@ std::optional<std::string> Content::catalogue_entry(const std::string& key) cons
 }
 
 void Content::build_scene(SceneLoadOperation& op) {
-  auto doc = read_json_file(root_, op.file, problems_);
-  if (!doc || !doc->is_object()) {
+  auto doc = read_json_doc(root_, op.file, problems_);
+  if (!doc || !doc->root.is_object()) {
     if (doc) problems_.add(op.file, "", "a scene file must be a JSON object");
     op.error = "unusable scene file " + op.file;
     op.done = true;
@@ -316,9 +252,10 @@ void Content::build_scene(SceneLoadOperation& op) {
   ctx.content = this;
   ctx.problems = &problems_;
   ctx.file = op.file;
-  const SceneHeader header = read_scene_header(*doc, fs::path(op.file).stem().string(), ctx);
+  const SceneHeader header = read_scene_header(doc->root, fs::path(op.file).stem().string(), ctx);
   Scene& scene = world_->create_scene(header.name, header.index);
-  if (doc->contains("objects")) build_objects(*world_, &scene, nullptr, (*doc)["objects"], ctx);
+  if (auto objects = as_object(doc->root).at_key("objects"); objects.error() == simdjson::SUCCESS)
+    build_objects(*world_, &scene, nullptr, objects.value_unsafe(), ctx);
   world_->set_active_scene(scene);
   op.scene = &scene;
   op.progress = 1;
