@@ -169,7 +169,10 @@ class Parser {
     return it == ids_.end() ? nullptr : &nodes_[it->second];
   }
   const Meta& meta(const Node& n) const { return metas_[n.meta]; }
+  std::size_t index_of(const Node& n) const { return static_cast<std::size_t>(&n - nodes_.data()); }
+  std::size_t node_count() const { return nodes_.size(); }
   const Value& value(std::uint32_t i) const { return pool_[i]; }
+  std::uint32_t index_of(const Value& v) const { return static_cast<std::uint32_t>(&v - pool_.data()); }
 
  private:
   [[noreturn]] void fail(const std::string& why) const {
@@ -225,6 +228,12 @@ class Parser {
     }
     if (!fresh) fail("object id " + std::to_string(id) + " is defined twice");
     nodes_.push_back(n);
+  }
+
+  std::uint32_t class_of(std::int32_t id) const {
+    if (id > 0 && static_cast<std::size_t>(id) < class_dense_.size()) return class_dense_[static_cast<std::size_t>(id)];
+    auto it = class_ids_.find(id);
+    return it == class_ids_.end() ? 0 : it->second;
   }
 
   void library() {
@@ -312,9 +321,9 @@ class Parser {
     switch (t) {
       case kClassWithId: {
         const std::int32_t id = i32(), meta_id = i32();
-        auto it = class_ids_.find(meta_id);
-        if (it == class_ids_.end()) fail("a class record refers to class data the stream has not given");
-        return class_values(id, it->second, depth);
+        const std::uint32_t meta = class_of(meta_id);
+        if (!meta) fail("a class record refers to class data the stream has not given");
+        return class_values(id, meta - 1, depth);
       }
       case kSystemClassWithMembers: return class_record(false, false, depth);
       case kClassWithMembers: return class_record(false, true, depth);
@@ -379,7 +388,13 @@ class Parser {
     if (has_library && !libraries_.count(i32())) fail("a class record names a library the stream has not given");
     const auto meta = static_cast<std::uint32_t>(metas_.size());
     metas_.push_back(std::move(m));
-    class_ids_[id] = meta;
+    if (id > 0 && static_cast<std::size_t>(id) <= static_cast<std::size_t>(end_ - begin_)) {
+      const auto at = static_cast<std::size_t>(id);
+      if (at >= class_dense_.size()) class_dense_.resize(std::max(at + 1, class_dense_.size() * 2), 0);
+      class_dense_[at] = meta + 1;
+    } else {
+      class_ids_[id] = meta + 1;
+    }
     return class_values(id, meta, depth);
   }
 
@@ -426,7 +441,8 @@ class Parser {
 
   std::int32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
     // Runs of nulls are kept as runs, so a long array of nulls costs nothing.
-    std::vector<Value> elements;
+    // Elements gather on a stack shared with the arrays nested in them.
+    const std::size_t base = scratch_.size();
     std::int64_t filled = 0;
     while (filled < length) {
       const Value v = record_value(depth, true);
@@ -436,14 +452,15 @@ class Parser {
       } else {
         ++filled;
       }
-      elements.push_back(v);
+      scratch_.push_back(v);
     }
     Node n;
     n.kind = Node::Array;
     n.length = length;
     n.first = static_cast<std::uint32_t>(pool_.size());
-    n.count = static_cast<std::uint32_t>(elements.size());
-    pool_.insert(pool_.end(), elements.begin(), elements.end());
+    n.count = static_cast<std::uint32_t>(scratch_.size() - base);
+    pool_.insert(pool_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(base), scratch_.end());
+    scratch_.resize(base);
     define(id, n);
     return id;
   }
@@ -455,8 +472,10 @@ class Parser {
   std::vector<Node> nodes_;
   std::vector<Meta> metas_;
   std::vector<Value> pool_;
+  std::vector<Value> scratch_;
   std::vector<std::uint32_t> dense_;  // id -> node index + 1
   std::unordered_map<std::int32_t, std::uint32_t> ids_;
+  std::vector<std::uint32_t> class_dense_;  // class record id -> meta + 1, as dense_
   std::unordered_map<std::int32_t, std::uint32_t> class_ids_;
   std::unordered_set<std::int32_t> libraries_;
 };
@@ -465,7 +484,10 @@ class Parser {
 class Builder {
  public:
   Builder(const Parser& p, std::size_t input_size)
-      : p_(p), budget_(16 * input_size + (std::size_t{1} << 20)), copies_budget_(64 * input_size + (std::size_t{1} << 20)) {}
+      : p_(p),
+        budget_(16 * input_size + (std::size_t{1} << 20)),
+        copies_budget_(64 * input_size + (std::size_t{1} << 20)),
+        texts_seen_(p.node_count(), 0) {}
 
   std::shared_ptr<Save> root(const Node& n) {
     switch (p_.meta(n).role) {
@@ -494,6 +516,22 @@ class Builder {
     }
     if (!found && required) refuse(std::string(role_name(m.role)) + " has no member " + std::string(name));
     return found;
+  }
+
+  // Where a pair class keeps its key and value, looked up once per class.
+  struct PairMembers {
+    std::uint32_t meta = ~0u;
+    std::uint32_t key = 0, value = 0;
+  };
+  const PairMembers& pair_members(const Node& pair) {
+    if (pair_members_.meta != pair.meta) {
+      PairMembers m;
+      m.key = p_.index_of(*member(pair, "key", true)) - pair.first;
+      m.value = p_.index_of(*member(pair, "value", true)) - pair.first;
+      m.meta = pair.meta;
+      pair_members_ = m;
+    }
+    return pair_members_;
   }
 
   std::int32_t int32(const Node& n, std::string_view name) const {
@@ -525,7 +563,9 @@ class Builder {
   SaveText text(const Value& v, const char* what) {
     if (v.kind == Value::Null) return std::nullopt;
     const Node& n = target(v, Node::String, what);
-    if (texts_seen_.insert(v.i).second) {
+    std::uint8_t& seen = texts_seen_[p_.index_of(n)];
+    if (!seen) {
+      seen = 1;
       charge(n.text.size() + 32);
     } else {
       charge(32);
@@ -617,10 +657,12 @@ class Builder {
       elements(arr, arr.length, [&](const Value& e) {
         if (e.kind == Value::Null) refuse("a key-value pair is null");
         const Node& pair = instance(e, Role::Pair, "a key-value pair");
-        SaveText key = text(*member(pair, "key", true), "a key");
+        const PairMembers& at = pair_members(pair);
+        SaveText key = text(p_.value(pair.first + at.key), "a key");
         if (!key) refuse("a dictionary key is null");
-        if (out.contains(*key)) refuse("the dictionary key '" + printable(*key) + "' appears twice");
-        out.set(*key, text(*member(pair, "value", true), "a value"));
+        SaveText* value = out.add_new(std::move(*key));
+        if (!value) refuse("the dictionary key '" + printable(*key) + "' appears twice");
+        *value = text(p_.value(pair.first + at.value), "a value");
       });
     }
     out.restore_state(int32_or(n, "Version", 0), int32_or(n, "HashSize", 0), has_pairs);
@@ -630,7 +672,8 @@ class Builder {
   const Parser& p_;
   std::size_t budget_;
   std::size_t copies_budget_;
-  std::unordered_set<std::int64_t> texts_seen_;
+  std::vector<std::uint8_t> texts_seen_;  // by node index
+  PairMembers pair_members_;
   std::unordered_map<std::int32_t, std::shared_ptr<Save>> records_;
 };
 
@@ -642,18 +685,138 @@ const std::string kMapName = "System.Collections.Generic.Dictionary`2[" + kStrin
 const std::string kComparerName = "System.Collections.Generic.GenericEqualityComparer`1[" + kStringArg + "]";
 const std::string kPairName = "System.Collections.Generic.KeyValuePair`2[" + kStringArg + "," + kStringArg + "]";
 
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 29);
+}
+
+// A word at a time: the texts are the game's own keys and states.
+std::uint64_t hash_text(const char* p, std::size_t n) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = mix(h ^ w);
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return mix(h ^ w);
+}
+
+// Open addressing over one array: no allocation per entry. A key is a text
+// or an address, both living in the records being written.
+class IdTable {
+ public:
+  void reserve(std::size_t n) {
+    std::size_t cap = 64;
+    while (cap < 2 * n) cap *= 2;
+    if (cap > slots_.size()) rehash(cap);
+  }
+  // The id stored for the text, or 0 after storing `id` for it.
+  std::int32_t find_or_add(const char* data, std::size_t size, std::int32_t id) {
+    return add(data, static_cast<std::uint32_t>(size), hash_text(data, size), id);
+  }
+  // The same for an address (a table holds texts or addresses, not both).
+  std::int32_t find_or_add(const void* p, std::int32_t id) {
+    return add(static_cast<const char*>(p), kAddress, hash_address(p), id);
+  }
+
+ private:
+  static constexpr std::uint32_t kAddress = ~std::uint32_t{0};
+  struct Slot {
+    const char* data = nullptr;
+    std::uint64_t hash = 0;
+    std::uint32_t size = 0;
+    std::int32_t id = 0;  // 0: empty
+  };
+  static std::uint64_t hash_address(const void* p) { return mix(reinterpret_cast<std::uintptr_t>(p) + 0x9e3779b97f4a7c15ull); }
+  static bool same(const Slot& s, const char* data, std::uint32_t size, std::uint64_t h) {
+    if (s.hash != h || s.size != size) return false;
+    return size == kAddress ? s.data == data : std::memcmp(s.data, data, size) == 0;
+  }
+  std::int32_t add(const char* data, std::uint32_t size, std::uint64_t h, std::int32_t id) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      rehash(std::max<std::size_t>(64, 2 * slots_.size()));
+      return add(data, size, h, id);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t b = h & mask;; b = (b + 1) & mask) {
+      Slot& s = slots_[b];
+      if (s.id == 0) {
+        s = Slot{data, h, size, id};
+        ++used_;
+        return 0;
+      }
+      if (same(s, data, size, h)) return s.id;
+    }
+  }
+  void rehash(std::size_t cap) {
+    std::vector<Slot> old(cap);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.id == 0) continue;
+      for (std::size_t b = s.hash & (cap - 1);; b = (b + 1) & (cap - 1))
+        if (slots_[b].id == 0) {
+          slots_[b] = s;
+          break;
+        }
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 class Writer {
  public:
   explicit Writer(std::string_view library)
       : library_(library), list_name_("System.Collections.Generic.List`1[[SceneSaveData, " + std::string(library) + "]]") {}
 
   std::string run(const Save& root) {
-    std::size_t entries = 64;
-    if (auto* g = dynamic_cast<const GameProgressData*>(&root); g && g->ScenesProgress)
-      for (auto& sc : *g->ScenesProgress)
-        if (sc && sc->ObjectStates) entries += sc->ObjectStates->size();
-    out_.reserve(48 * entries);
-    strings_.reserve(2 * entries);
+    // Sized from the record up front, so the stream is written through a
+    // pointer with one allocation in the common case.
+    std::size_t bytes = 4096 + library_.size() + list_name_.size(), texts = 16, records = 4;
+    auto add_text = [&](const SaveText& t) {
+      if (t) bytes += t->size() + 10;
+      ++texts;
+    };
+    auto add_player = [&](const PlayerSaveData& pl) {
+      if (pl.Inventory)
+        for (auto& t : *pl.Inventory) add_text(t);
+      add_text(pl.LastPoint);
+      add_text(pl.LastSide);
+      add_text(pl.Animator);
+    };
+    auto add_scene = [&](const SceneSaveData& sc) {
+      bytes += 64;
+      ++records;
+      if (!sc.ObjectStates) return;
+      for (const auto& e : *sc.ObjectStates) {
+        bytes += 9 + e.key.size() + 10;
+        ++texts;
+        add_text(e.value);
+      }
+    };
+    if (auto* g = dynamic_cast<const GameProgressData*>(&root)) {
+      if (g->PlayerProgress) add_player(*g->PlayerProgress);
+      if (g->ScenesProgress) {
+        bytes += 5 * std::max(g->ScenesProgress->capacity(), g->ScenesProgress->size());
+        for (auto& sc : *g->ScenesProgress)
+          if (sc) add_scene(*sc);
+      }
+    } else if (auto* pl = dynamic_cast<const PlayerSaveData*>(&root)) {
+      add_player(*pl);
+    } else if (auto* sc = dynamic_cast<const SceneSaveData*>(&root)) {
+      add_scene(*sc);
+    }
+    out_.resize(bytes);
+    at_ = out_.data();
+    end_ = at_ + out_.size();
+    strings_.reserve(texts / 2);  // values repeat; the table grows if they do not
+    records_.reserve(records);
+    queue_.reserve(2 * records + 8);
+
+    ensure(17);
     u8(kHeader);
     i32(1);
     i32(-1);
@@ -664,16 +827,14 @@ class Writer {
     u8(kLibrary);
     i32(library_id_);
     lps(library_);
-    records_[&root] = 1;
+    records_.find_or_add(&root, 1);
     if (auto* g = dynamic_cast<const GameProgressData*>(&root)) write(Pending{kProgress, g, 1});
     else if (auto* pl = dynamic_cast<const PlayerSaveData*>(&root)) write(Pending{kPlayer, pl, 1});
     else if (auto* sc = dynamic_cast<const SceneSaveData*>(&root)) write(Pending{kScene, sc, 1});
-    while (!queue_.empty()) {
-      const Pending p = queue_.front();
-      queue_.pop_front();
-      write(p);
-    }
+    for (std::size_t next = 0; next < queue_.size(); ++next) write(queue_[next]);
+    ensure(1);
     u8(kMessageEnd);
+    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
     return std::move(out_);
   }
 
@@ -685,13 +846,28 @@ class Writer {
     std::int32_t id;
   };
 
-  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void i32(std::int32_t v) {
-    char b[4];
-    std::memcpy(b, &v, 4);
-    out_.append(b, 4);
+  // Every write below is preceded by an ensure() covering it.
+  void ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
+  void grow(std::size_t n) {
+    const auto used = static_cast<std::size_t>(at_ - out_.data());
+    out_.resize(std::max(2 * out_.size(), used + n + 4096));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+  void u8(std::uint8_t v) { *at_++ = static_cast<char>(v); }
+  void i32(std::int32_t v) {
+    std::memcpy(at_, &v, 4);  // little-endian on every target we build for
+    at_ += 4;
+  }
+  void raw(const char* p, std::size_t n) {
+    std::memcpy(at_, p, n);
+    at_ += n;
+  }
+  // A length-prefixed text, ensured here.
   void lps(std::string_view s) {
+    ensure(s.size() + 5);
     auto n = static_cast<std::uint32_t>(s.size());
     do {
       std::uint8_t b = n & 0x7f;
@@ -699,7 +875,7 @@ class Writer {
       if (n) b |= 0x80;
       u8(b);
     } while (n);
-    out_.append(s);
+    raw(s.data(), s.size());
   }
 
   std::int32_t queue(Kind k, const void* p) {
@@ -708,31 +884,36 @@ class Writer {
     return id;
   }
   void reference(std::int32_t id) {
+    ensure(5);
     u8(kMemberReference);
     i32(id);
   }
+  void null() {
+    ensure(1);
+    u8(kObjectNull);
+  }
   // Records are written once; later references point at the first record.
   void record_ref(Kind k, const void* p) {
-    if (!p) return u8(kObjectNull);
-    auto [it, added] = records_.emplace(p, 0);
-    if (added) it->second = queue(k, p);
-    reference(it->second);
+    if (!p) return null();
+    std::int32_t id = records_.find_or_add(p, next_id_);
+    if (!id) id = queue(k, p);
+    reference(id);
   }
   void text(const SaveText& t) {
-    if (!t) return u8(kObjectNull);
+    if (!t) return null();
     str(*t);
   }
   // Equal texts are written once; `s` lives in the records being written.
   void str(const std::string& s) {
-    auto [it, added] = strings_.emplace(std::string_view(s), 0);
-    if (!added) return reference(it->second);
-    it->second = next_id_++;
+    if (const std::int32_t id = strings_.find_or_add(s.data(), s.size(), next_id_)) return reference(id);
+    ensure(5);
     u8(kObjectString);
-    i32(it->second);
+    i32(next_id_++);
     lps(s);
   }
   void nulls(std::size_t n) {
     while (n > 0) {
+      ensure(5);
       if (n == 1) {
         u8(kObjectNull);
         return;
@@ -754,21 +935,43 @@ class Writer {
   template <class Info>
   void class_head(Kind k, std::int32_t id, bool system, const std::string& name,
                   std::initializer_list<std::pair<const char*, BType>> members, Info&& info) {
-    if (meta_[k]) {
-      u8(kClassWithId);
-      i32(id);
-      i32(meta_[k]);
-      return;
-    }
+    if (meta_[k]) return class_ref(k, id);
     meta_[k] = id;
+    ensure(5);
     u8(system ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
     i32(id);
     lps(name);
+    ensure(4);
     i32(static_cast<std::int32_t>(members.size()));
     for (auto& m : members) lps(m.first);
+    ensure(members.size());
     for (auto& m : members) u8(m.second);
     info();
+    ensure(4);
     if (!system) i32(library_id_);
+  }
+  void class_ref(Kind k, std::int32_t id) {
+    ensure(9);
+    u8(kClassWithId);
+    i32(id);
+    i32(meta_[k]);
+  }
+  void int32(std::int32_t v) {
+    ensure(4);
+    i32(v);
+  }
+  void byte(std::uint8_t v) {
+    ensure(1);
+    u8(v);
+  }
+  void array_head(std::int32_t id, std::int32_t length, BType type) {
+    ensure(15);
+    u8(kBinaryArray);
+    i32(id);
+    u8(0);  // single-dimensional
+    i32(1);
+    i32(length);
+    u8(type);
   }
 
   void write(const Pending& p) {
@@ -779,13 +982,13 @@ class Writer {
                    {{"ScenesProgress", kSystemClass}, {"PlayerProgress", kClass}, {"LastScene", kPrimitive}}, [&] {
                      lps(list_name_);
                      lps("PlayerSaveData");
-                     i32(library_id_);
-                     u8(kInt32);
+                     int32(library_id_);
+                     byte(kInt32);
                    });
         if (g.ScenesProgress) reference(queue(kList, &*g.ScenesProgress));
-        else u8(kObjectNull);
+        else null();
         record_ref(kPlayer, g.PlayerProgress.get());
-        i32(g.LastScene);
+        int32(g.LastScene);
         break;
       }
       case kPlayer: {
@@ -794,7 +997,7 @@ class Writer {
                    {{"Inventory", kStringArray}, {"LastPoint", kString}, {"LastSide", kString}, {"Animator", kString}},
                    [] {});
         if (pl.Inventory) reference(queue(kInventory, &*pl.Inventory));
-        else u8(kObjectNull);
+        else null();
         text(pl.LastPoint);
         text(pl.LastSide);
         text(pl.Animator);
@@ -804,12 +1007,12 @@ class Writer {
         auto& sc = *static_cast<const SceneSaveData*>(p.p);
         class_head(kScene, p.id, false, "SceneSaveData", {{"SceneIndex", kPrimitive}, {"ObjectStates", kSystemClass}},
                    [&] {
-                     u8(kInt32);
+                     byte(kInt32);
                      lps(kMapName);
                    });
-        i32(sc.SceneIndex);
+        int32(sc.SceneIndex);
         if (sc.ObjectStates) reference(queue(sc.ObjectStates->has_storage() ? kMap : kMapNoPairs, &*sc.ObjectStates));
-        else u8(kObjectNull);
+        else null();
         break;
       }
       case kList: {
@@ -817,26 +1020,21 @@ class Writer {
         class_head(kList, p.id, true, list_name_, {{"_items", kClass}, {"_size", kPrimitive}, {"_version", kPrimitive}},
                    [&] {
                      lps("SceneSaveData[]");
-                     i32(library_id_);
-                     u8(kInt32);
-                     u8(kInt32);
+                     int32(library_id_);
+                     byte(kInt32);
+                     byte(kInt32);
                    });
         reference(queue(kSceneArray, &l));
-        i32(static_cast<std::int32_t>(l.size()));
-        i32(l.version());
+        int32(static_cast<std::int32_t>(l.size()));
+        int32(l.version());
         break;
       }
       case kSceneArray: {
         auto& l = *static_cast<const SceneList*>(p.p);
         const std::size_t cap = std::max(l.capacity(), l.size());
-        u8(kBinaryArray);
-        i32(p.id);
-        u8(0);  // single-dimensional
-        i32(1);
-        i32(static_cast<std::int32_t>(cap));
-        u8(kClass);
+        array_head(p.id, static_cast<std::int32_t>(cap), kClass);
         lps("SceneSaveData");
-        i32(library_id_);
+        int32(library_id_);
         std::size_t pending_nulls = 0;
         for (auto& s : l) {
           if (!s) {
@@ -852,6 +1050,7 @@ class Writer {
       }
       case kInventory: {
         auto& inv = *static_cast<const std::vector<SaveText>*>(p.p);
+        ensure(9);
         u8(kArraySingleString);
         i32(p.id);
         i32(static_cast<std::int32_t>(inv.size()));
@@ -872,10 +1071,10 @@ class Writer {
         auto& m = *static_cast<const StateMap*>(p.p);
         const bool pairs = p.kind == kMap;
         auto info = [&] {
-          u8(kInt32);
+          byte(kInt32);
           lps(kComparerName);
-          u8(kInt32);
-          if (pairs) lps(kPairName + "[]");
+          byte(kInt32);
+          if (pairs) lps(pair_array_name_);
         };
         if (pairs)
           class_head(p.kind, p.id, true, kMapName,
@@ -884,30 +1083,28 @@ class Writer {
         else
           class_head(p.kind, p.id, true, kMapName, {{"Version", kPrimitive}, {"Comparer", kSystemClass}, {"HashSize", kPrimitive}},
                      info);
-        i32(m.version());
+        int32(m.version());
         if (!comparer_id_) comparer_id_ = queue(kComparer, nullptr);
         reference(comparer_id_);
-        i32(pairs ? m.hash_size() : 0);
+        int32(pairs ? m.hash_size() : 0);
         if (pairs) reference(queue(kPairs, &m));
         break;
       }
       case kComparer:
+        ensure(5);
         u8(kSystemClassWithMembersAndTypes);
         i32(p.id);
         lps(kComparerName);
-        i32(0);
+        int32(0);
         break;
       case kPairs: {
         auto& m = *static_cast<const StateMap*>(p.p);
-        u8(kBinaryArray);
-        i32(p.id);
-        u8(0);
-        i32(1);
-        i32(static_cast<std::int32_t>(m.size()));
-        u8(kSystemClass);
+        array_head(p.id, static_cast<std::int32_t>(m.size()), kSystemClass);
         lps(kPairName);
         for (const auto& e : m) {
-          class_head(kPair, next_id_++, true, kPairName, {{"key", kString}, {"value", kString}}, [] {});
+          const std::int32_t id = next_id_++;
+          if (meta_[kPair]) class_ref(kPair, id);
+          else class_head(kPair, id, true, kPairName, {{"key", kString}, {"value", kString}}, [] {});
           str(e.key);
           text(e.value);
         }
@@ -918,15 +1115,18 @@ class Writer {
   }
 
   std::string out_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
   std::string library_;
   std::string list_name_;
+  const std::string pair_array_name_ = kPairName + "[]";
   std::int32_t next_id_ = 1;
   std::int32_t library_id_ = 0;
   std::int32_t comparer_id_ = 0;
   std::int32_t meta_[kKinds] = {};
-  std::deque<Pending> queue_;
-  std::unordered_map<std::string_view, std::int32_t> strings_;
-  std::unordered_map<const void*, std::int32_t> records_;
+  std::vector<Pending> queue_;  // written in order; `next` walks it
+  IdTable strings_;
+  IdTable records_;
 };
 
 }  // namespace
