@@ -125,13 +125,13 @@ struct Meta {
   std::vector<std::uint8_t> prims;  // primitive code for kPrimitive members
 };
 
+// Small, as a stream holds one per object.
 struct Node {
   enum Kind : std::uint8_t { Class, Array, String, PrimitiveArray };
   Kind kind = Class;
   std::uint32_t meta = 0;
-  std::uint32_t first = 0, count = 0;  // values in the pool
-  std::int64_t length = 0;             // arrays
-  std::string_view text;               // strings
+  std::uint32_t first = 0, count = 0;  // values in the pool; strings: their bytes in the stream
+  std::int32_t length = 0;             // arrays
 };
 
 class Parser {
@@ -169,6 +169,7 @@ class Parser {
     return it == ids_.end() ? nullptr : &nodes_[it->second];
   }
   const Meta& meta(const Node& n) const { return metas_[n.meta]; }
+  std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
   std::size_t index_of(const Node& n) const { return static_cast<std::size_t>(&n - nodes_.data()); }
   std::size_t node_count() const { return nodes_.size(); }
   const Value& value(std::uint32_t i) const { return pool_[i]; }
@@ -333,7 +334,9 @@ class Parser {
         const std::int32_t id = i32();
         Node n;
         n.kind = Node::String;
-        n.text = lps();
+        const std::string_view text = lps();
+        n.first = static_cast<std::uint32_t>(text.data() - begin_);
+        n.count = static_cast<std::uint32_t>(text.size());
         define(id, n);
         return id;
       }
@@ -566,13 +569,13 @@ class Builder {
     std::uint8_t& seen = texts_seen_[p_.index_of(n)];
     if (!seen) {
       seen = 1;
-      charge(n.text.size() + 32);
+      charge(n.count + 32);
     } else {
       charge(32);
-      if (n.text.size() > copies_budget_) refuse("the stream expands far beyond its size");
-      copies_budget_ -= n.text.size();
+      if (n.count > copies_budget_) refuse("the stream expands far beyond its size");
+      copies_budget_ -= n.count;
     }
-    return std::string(n.text);
+    return std::string(p_.text(n));
   }
 
   // Calls f(value) for the first `limit` elements, nulls of runs included.
@@ -699,8 +702,17 @@ std::uint64_t hash_text(const char* p, std::size_t n) {
     std::memcpy(&w, p, 8);
     h = mix(h ^ w);
   }
+  // The last 0-7 bytes, in at most two loads of fixed size.
   std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
+  if (n >= 4) {
+    std::uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    w = lo | static_cast<std::uint64_t>(hi) << 32;
+  } else if (n > 0) {
+    w = static_cast<std::uint8_t>(p[0]) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n / 2])) << 8 |
+        static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
+  }
   return mix(h ^ w);
 }
 
@@ -709,6 +721,7 @@ std::uint64_t hash_text(const char* p, std::size_t n) {
 class IdTable {
  public:
   void reserve(std::size_t n) {
+    keys_.reserve(n);
     std::size_t cap = 64;
     while (cap < 2 * n) cap *= 2;
     if (cap > slots_.size()) rehash(cap);
@@ -724,47 +737,52 @@ class IdTable {
 
  private:
   static constexpr std::uint32_t kAddress = ~std::uint32_t{0};
+  // Small slots keep the probed array in cache; the keys they point at are
+  // read only when the hashes agree.
   struct Slot {
-    const char* data = nullptr;
-    std::uint64_t hash = 0;
-    std::uint32_t size = 0;
-    std::int32_t id = 0;  // 0: empty
+    std::uint32_t hash = 0;
+    std::uint32_t key = 0;  // index in keys_ + 1; 0: empty
   };
-  static std::uint64_t hash_address(const void* p) { return mix(reinterpret_cast<std::uintptr_t>(p) + 0x9e3779b97f4a7c15ull); }
-  static bool same(const Slot& s, const char* data, std::uint32_t size, std::uint64_t h) {
-    if (s.hash != h || s.size != size) return false;
-    return size == kAddress ? s.data == data : std::memcmp(s.data, data, size) == 0;
+  struct Key {
+    const char* data;
+    std::uint32_t size;
+    std::int32_t id;
+  };
+  static std::uint32_t hash_address(const void* p) {
+    return static_cast<std::uint32_t>(mix(reinterpret_cast<std::uintptr_t>(p) + 0x9e3779b97f4a7c15ull));
   }
-  std::int32_t add(const char* data, std::uint32_t size, std::uint64_t h, std::int32_t id) {
-    if (2 * (used_ + 1) > slots_.size()) {
-      rehash(std::max<std::size_t>(64, 2 * slots_.size()));
-      return add(data, size, h, id);
-    }
+  bool same(const Key& k, const char* data, std::uint32_t size) const {
+    if (k.size != size) return false;
+    return size == kAddress ? k.data == data : std::memcmp(k.data, data, size) == 0;
+  }
+  std::int32_t add(const char* data, std::uint32_t size, std::uint64_t wide, std::int32_t id) {
+    if (2 * (keys_.size() + 1) > slots_.size()) rehash(std::max<std::size_t>(64, 2 * slots_.size()));
+    const auto h = static_cast<std::uint32_t>(wide);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t b = h & mask;; b = (b + 1) & mask) {
       Slot& s = slots_[b];
-      if (s.id == 0) {
-        s = Slot{data, h, size, id};
-        ++used_;
+      if (s.key == 0) {
+        keys_.push_back(Key{data, size, id});
+        s = Slot{h, static_cast<std::uint32_t>(keys_.size())};
         return 0;
       }
-      if (same(s, data, size, h)) return s.id;
+      if (s.hash == h && same(keys_[s.key - 1], data, size)) return keys_[s.key - 1].id;
     }
   }
   void rehash(std::size_t cap) {
     std::vector<Slot> old(cap);
     old.swap(slots_);
     for (const Slot& s : old) {
-      if (s.id == 0) continue;
+      if (s.key == 0) continue;
       for (std::size_t b = s.hash & (cap - 1);; b = (b + 1) & (cap - 1))
-        if (slots_[b].id == 0) {
+        if (slots_[b].key == 0) {
           slots_[b] = s;
           break;
         }
     }
   }
   std::vector<Slot> slots_;
-  std::size_t used_ = 0;
+  std::vector<Key> keys_;
 };
 
 class Writer {
