@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "saves/text_hash.h"
+
 namespace lantern {
 
 Save::~Save() = default;
@@ -38,7 +40,7 @@ std::string text_or_null(const SaveText& t) { return t ? *t : std::string("null"
 // --- StateMap ---------------------------------------------------------------
 
 namespace {
-std::size_t hash_of(std::string_view s) { return std::hash<std::string_view>()(s); }
+std::size_t hash_of(std::string_view s) { return static_cast<std::size_t>(saves::text_hash(s)); }
 }  // namespace
 
 int StateMap::lookup(std::string_view key) const {

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "saves/text_hash.h"
 
 namespace lantern::save_stream {
 namespace {
@@ -134,12 +135,50 @@ struct Node {
   std::int32_t length = 0;             // arrays
 };
 
+// Working tables a thread keeps between calls, so a save read or written
+// again reuses their memory instead of touching fresh pages each time. Tables
+// that grew past kKeepBytes (a hostile or huge stream) are given back.
+constexpr std::size_t kKeepBytes = std::size_t{16} << 20;
+
+template <class T>
+void take(std::vector<T>& kept, std::vector<T>& into) {
+  into.swap(kept);
+  into.clear();
+}
+template <class T>
+void give_back(std::vector<T>& used, std::vector<T>& kept) {
+  used.clear();
+  if (used.capacity() * sizeof(T) <= kKeepBytes && used.capacity() > kept.capacity()) kept.swap(used);
+}
+
+struct ReadTables {
+  std::vector<Node> nodes;
+  std::vector<Value> pool, stack;
+  std::vector<std::uint32_t> dense, class_dense;
+  std::vector<std::uint8_t> seen;
+};
+thread_local ReadTables t_read;
+
 class Parser {
  public:
   explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {
+    take(t_read.nodes, nodes_);
+    take(t_read.pool, pool_);
+    take(t_read.stack, scratch_);
+    take(t_read.dense, dense_);
+    take(t_read.class_dense, class_dense_);
     pool_.reserve(in.size() / 8);
     nodes_.reserve(in.size() / 16);
   }
+  ~Parser() {
+    give_back(nodes_, t_read.nodes);
+    give_back(pool_, t_read.pool);
+    give_back(scratch_, t_read.stack);
+    give_back(dense_, t_read.dense);
+    give_back(class_dense_, t_read.class_dense);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   void parse() {
     if (left() == 0 || u8() != kHeader) refuse("not a save stream: it does not start with a serialization header");
@@ -490,7 +529,10 @@ class Builder {
       : p_(p),
         budget_(16 * input_size + (std::size_t{1} << 20)),
         copies_budget_(64 * input_size + (std::size_t{1} << 20)),
-        texts_seen_(p.node_count(), 0) {}
+        texts_seen_(take_seen(p.node_count())) {}
+  ~Builder() { give_back(texts_seen_, t_read.seen); }
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
 
   std::shared_ptr<Save> root(const Node& n) {
     switch (p_.meta(n).role) {
@@ -502,6 +544,13 @@ class Builder {
   }
 
  private:
+  static std::vector<std::uint8_t> take_seen(std::size_t n) {
+    std::vector<std::uint8_t> seen;
+    take(t_read.seen, seen);
+    seen.assign(n, 0);
+    return seen;
+  }
+
   // References to one record share it; everything else is copied, so the
   // copies are paid for against a budget that hostile sharing cannot beat.
   void charge(std::size_t n) {
@@ -688,38 +737,31 @@ const std::string kMapName = "System.Collections.Generic.Dictionary`2[" + kStrin
 const std::string kComparerName = "System.Collections.Generic.GenericEqualityComparer`1[" + kStringArg + "]";
 const std::string kPairName = "System.Collections.Generic.KeyValuePair`2[" + kStringArg + "," + kStringArg + "]";
 
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 31;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 29);
-}
-
-// A word at a time: the texts are the game's own keys and states.
-std::uint64_t hash_text(const char* p, std::size_t n) {
-  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = mix(h ^ w);
-  }
-  // The last 0-7 bytes, in at most two loads of fixed size.
-  std::uint64_t w = 0;
-  if (n >= 4) {
-    std::uint32_t lo, hi;
-    std::memcpy(&lo, p, 4);
-    std::memcpy(&hi, p + n - 4, 4);
-    w = lo | static_cast<std::uint64_t>(hi) << 32;
-  } else if (n > 0) {
-    w = static_cast<std::uint8_t>(p[0]) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n / 2])) << 8 |
-        static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
-  }
-  return mix(h ^ w);
-}
+using saves::mix_bits;
+using saves::text_hash;
 
 // Open addressing over one array: no allocation per entry. A key is a text
 // or an address, both living in the records being written.
 class IdTable {
  public:
+  struct Slot;
+  struct Key;
+  // The room a thread keeps for its next table.
+  struct Kept {
+    std::vector<Slot> slots;
+    std::vector<Key> keys;
+  };
+  explicit IdTable(Kept& kept) : kept_(kept) {
+    take(kept.slots, slots_);
+    take(kept.keys, keys_);
+  }
+  ~IdTable() {
+    give_back(slots_, kept_.slots);
+    give_back(keys_, kept_.keys);
+  }
+  IdTable(const IdTable&) = delete;
+  IdTable& operator=(const IdTable&) = delete;
+
   void reserve(std::size_t n) {
     keys_.reserve(n);
     std::size_t cap = 64;
@@ -728,7 +770,7 @@ class IdTable {
   }
   // The id stored for the text, or 0 after storing `id` for it.
   std::int32_t find_or_add(const char* data, std::size_t size, std::int32_t id) {
-    return add(data, static_cast<std::uint32_t>(size), hash_text(data, size), id);
+    return add(data, static_cast<std::uint32_t>(size), text_hash(data, size), id);
   }
   // The same for an address (a table holds texts or addresses, not both).
   std::int32_t find_or_add(const void* p, std::int32_t id) {
@@ -737,6 +779,8 @@ class IdTable {
 
  private:
   static constexpr std::uint32_t kAddress = ~std::uint32_t{0};
+
+ public:
   // Small slots keep the probed array in cache; the keys they point at are
   // read only when the hashes agree.
   struct Slot {
@@ -748,8 +792,10 @@ class IdTable {
     std::uint32_t size;
     std::int32_t id;
   };
+
+ private:
   static std::uint32_t hash_address(const void* p) {
-    return static_cast<std::uint32_t>(mix(reinterpret_cast<std::uintptr_t>(p) + 0x9e3779b97f4a7c15ull));
+    return static_cast<std::uint32_t>(mix_bits(reinterpret_cast<std::uintptr_t>(p) + 0x9e3779b97f4a7c15ull));
   }
   bool same(const Key& k, const char* data, std::uint32_t size) const {
     if (k.size != size) return false;
@@ -770,20 +816,27 @@ class IdTable {
     }
   }
   void rehash(std::size_t cap) {
-    std::vector<Slot> old(cap);
-    old.swap(slots_);
-    for (const Slot& s : old) {
+    if (keys_.empty()) {
+      slots_.assign(cap, Slot{});  // in the room kept from an earlier table
+      return;
+    }
+    std::vector<Slot> grown(cap);
+    for (const Slot& s : slots_) {
       if (s.key == 0) continue;
       for (std::size_t b = s.hash & (cap - 1);; b = (b + 1) & (cap - 1))
-        if (slots_[b].key == 0) {
-          slots_[b] = s;
+        if (grown[b].key == 0) {
+          grown[b] = s;
           break;
         }
     }
+    slots_.swap(grown);
   }
+  Kept& kept_;
   std::vector<Slot> slots_;
   std::vector<Key> keys_;
 };
+
+thread_local IdTable::Kept t_texts, t_records;
 
 class Writer {
  public:
@@ -1143,8 +1196,8 @@ class Writer {
   std::int32_t comparer_id_ = 0;
   std::int32_t meta_[kKinds] = {};
   std::vector<Pending> queue_;  // written in order; `next` walks it
-  IdTable strings_;
-  IdTable records_;
+  IdTable strings_{t_texts};
+  IdTable records_{t_records};
 };
 
 }  // namespace
