@@ -138,7 +138,7 @@ struct Node {
 // Working tables a thread keeps between calls, so a save read or written
 // again reuses their memory instead of touching fresh pages each time. Tables
 // that grew past kKeepBytes (a hostile or huge stream) are given back.
-constexpr std::size_t kKeepBytes = std::size_t{16} << 20;
+constexpr std::size_t kKeepBytes = std::size_t{4} << 20;
 
 template <class T>
 void take(std::vector<T>& kept, std::vector<T>& into) {
