@@ -115,6 +115,7 @@ struct Value {
   std::int64_t i = 0;  // Nulls: count; Prim: integer value; Ref: object id
   Kind kind = Null;
   std::uint8_t prim = 0;
+  bool defined = false;  // Ref to a record written in place, so known to exist
 };
 
 struct Meta {
@@ -195,7 +196,7 @@ class Parser {
     }
     if (left() != 0) fail("data after the message-end record");
     for (auto& v : pool_)
-      if (v.kind == Value::Ref && !find(static_cast<std::int32_t>(v.i)))
+      if (v.kind == Value::Ref && !v.defined && !find(static_cast<std::int32_t>(v.i)))
         refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
     if (!find(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
   }
@@ -351,6 +352,7 @@ class Parser {
         default:
           v.kind = Value::Ref;
           v.i = object(t, depth + 1);
+          v.defined = true;
           return v;
       }
     }
