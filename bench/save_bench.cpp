@@ -1,7 +1,7 @@
 // Save files: writing and reading a record of 200 scenes with 40 states each,
 // in memory and to a file. After our runs, bench/save_bench_mono.sh times the
 // .NET BinaryFormatter (under Mono) on the same record, and the ratios are
-// printed (target: at least 20 times faster both ways).
+// printed (target: at least 50 times faster both ways in memory).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     std::printf("BinaryFormatter timing not available (Mono missing?)\n");
     return 0;
   }
-  std::printf("\nAgainst BinaryFormatter on Mono, same record (target: at least 20 times faster):\n");
+  std::printf("\nAgainst BinaryFormatter on Mono, same record (target in memory: at least 50 times faster):\n");
   for (auto [ours, theirs] : {std::pair{"BM_WriteMemory", "write_memory"}, {"BM_ReadMemory", "read_memory"},
                               {"BM_WriteFile", "write_file"}, {"BM_ReadFile", "read_file"}}) {
     if (!collector.us.count(ours) || !mono.count(theirs)) continue;

@@ -58,7 +58,13 @@ static class Bench {
     string file = Path.Combine(Path.GetTempPath(), "lantern_bf_bench_" + Process.GetCurrentProcess().Id + ".save");
     Console.WriteLine("write_memory " + Time(() => { var m = new MemoryStream(); f.Serialize(m, g); }));
     Console.WriteLine("read_memory " + Time(() => { f.Deserialize(new MemoryStream(bytes)); }));
-    Console.WriteLine("write_file " + Time(() => { using (var s = File.Create(file)) f.Serialize(s, g); }));
+    // Flushed to disk, as ours is: the fair pair for the file write.
+    Console.WriteLine("write_file " + Time(() => {
+      using (var s = File.Create(file)) {
+        f.Serialize(s, g);
+        s.Flush(true);
+      }
+    }));
     Console.WriteLine("read_file " + Time(() => { using (var s = File.OpenRead(file)) f.Deserialize(s); }));
     File.Delete(file);
   }

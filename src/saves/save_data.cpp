@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "saves/text_hash.h"
+
 namespace lantern {
 
 Save::~Save() = default;
@@ -38,7 +40,7 @@ std::string text_or_null(const SaveText& t) { return t ? *t : std::string("null"
 // --- StateMap ---------------------------------------------------------------
 
 namespace {
-std::size_t hash_of(std::string_view s) { return std::hash<std::string_view>()(s); }
+std::size_t hash_of(std::string_view s) { return static_cast<std::size_t>(saves::text_hash(s)); }
 }  // namespace
 
 int StateMap::lookup(std::string_view key) const {
@@ -110,6 +112,24 @@ void StateMap::set(const std::string& key, SaveText value) {
     while (index_[b] >= 0) b = (b + 1) & mask;
     index_[b] = slot;
   }
+}
+
+SaveText* StateMap::add_new(std::string&& key) {
+  if (free_count_ > 0 || 2 * (size() + 1) > index_.size()) {
+    if (contains(key)) return nullptr;
+    set(key, std::nullopt);
+    return find(key);
+  }
+  const std::size_t mask = index_.size() - 1;
+  std::size_t b = hash_of(key) & mask;
+  for (; index_[b] >= 0; b = (b + 1) & mask)
+    if (slots_[static_cast<std::size_t>(index_[b])].entry.key == key) return nullptr;
+  if (hash_size_ == 0) hash_size_ = prime_at_least(0);
+  if (slots_.size() >= static_cast<std::size_t>(hash_size_)) hash_size_ = prime_at_least(2 * static_cast<long long>(slots_.size()));
+  index_[b] = static_cast<int>(slots_.size());
+  slots_.push_back(Slot{Entry{std::move(key), std::nullopt}, -1, true});
+  ++version_;
+  return &slots_.back().entry.value;
 }
 
 bool StateMap::remove(std::string_view key) {

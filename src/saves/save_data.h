@@ -39,6 +39,9 @@ class StateMap {
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   // Adds the key or replaces its value.
   void set(const std::string& key, SaveText value);
+  // Adds a key that is not there yet, looking it up once, and answers its
+  // (null) value to fill in; null, and the key not taken, when it is there.
+  SaveText* add_new(std::string&& key);
   bool remove(std::string_view key);
   void clear();
  private:

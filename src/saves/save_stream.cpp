@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "saves/text_hash.h"
 
 namespace lantern::save_stream {
 namespace {
@@ -114,6 +115,7 @@ struct Value {
   std::int64_t i = 0;  // Nulls: count; Prim: integer value; Ref: object id
   Kind kind = Null;
   std::uint8_t prim = 0;
+  bool defined = false;  // Ref to a record written in place, so known to exist
 };
 
 struct Meta {
@@ -125,21 +127,59 @@ struct Meta {
   std::vector<std::uint8_t> prims;  // primitive code for kPrimitive members
 };
 
+// Small, as a stream holds one per object.
 struct Node {
   enum Kind : std::uint8_t { Class, Array, String, PrimitiveArray };
   Kind kind = Class;
   std::uint32_t meta = 0;
-  std::uint32_t first = 0, count = 0;  // values in the pool
-  std::int64_t length = 0;             // arrays
-  std::string_view text;               // strings
+  std::uint32_t first = 0, count = 0;  // values in the pool; strings: their bytes in the stream
+  std::int32_t length = 0;             // arrays
 };
+
+// Working tables a thread keeps between calls, so a save read or written
+// again reuses their memory instead of touching fresh pages each time. Tables
+// that grew past kKeepBytes (a hostile or huge stream) are given back.
+constexpr std::size_t kKeepBytes = std::size_t{4} << 20;
+
+template <class T>
+void take(std::vector<T>& kept, std::vector<T>& into) {
+  into.swap(kept);
+  into.clear();
+}
+template <class T>
+void give_back(std::vector<T>& used, std::vector<T>& kept) {
+  used.clear();
+  if (used.capacity() * sizeof(T) <= kKeepBytes && used.capacity() > kept.capacity()) kept.swap(used);
+}
+
+struct ReadTables {
+  std::vector<Node> nodes;
+  std::vector<Value> pool, stack;
+  std::vector<std::uint32_t> dense, class_dense;
+  std::vector<std::uint8_t> seen;
+};
+thread_local ReadTables t_read;
 
 class Parser {
  public:
   explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {
+    take(t_read.nodes, nodes_);
+    take(t_read.pool, pool_);
+    take(t_read.stack, scratch_);
+    take(t_read.dense, dense_);
+    take(t_read.class_dense, class_dense_);
     pool_.reserve(in.size() / 8);
     nodes_.reserve(in.size() / 16);
   }
+  ~Parser() {
+    give_back(nodes_, t_read.nodes);
+    give_back(pool_, t_read.pool);
+    give_back(scratch_, t_read.stack);
+    give_back(dense_, t_read.dense);
+    give_back(class_dense_, t_read.class_dense);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   void parse() {
     if (left() == 0 || u8() != kHeader) refuse("not a save stream: it does not start with a serialization header");
@@ -156,7 +196,7 @@ class Parser {
     }
     if (left() != 0) fail("data after the message-end record");
     for (auto& v : pool_)
-      if (v.kind == Value::Ref && !find(static_cast<std::int32_t>(v.i)))
+      if (v.kind == Value::Ref && !v.defined && !find(static_cast<std::int32_t>(v.i)))
         refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
     if (!find(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
   }
@@ -169,7 +209,11 @@ class Parser {
     return it == ids_.end() ? nullptr : &nodes_[it->second];
   }
   const Meta& meta(const Node& n) const { return metas_[n.meta]; }
+  std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
+  std::size_t index_of(const Node& n) const { return static_cast<std::size_t>(&n - nodes_.data()); }
+  std::size_t node_count() const { return nodes_.size(); }
   const Value& value(std::uint32_t i) const { return pool_[i]; }
+  std::uint32_t index_of(const Value& v) const { return static_cast<std::uint32_t>(&v - pool_.data()); }
 
  private:
   [[noreturn]] void fail(const std::string& why) const {
@@ -225,6 +269,12 @@ class Parser {
     }
     if (!fresh) fail("object id " + std::to_string(id) + " is defined twice");
     nodes_.push_back(n);
+  }
+
+  std::uint32_t class_of(std::int32_t id) const {
+    if (id > 0 && static_cast<std::size_t>(id) < class_dense_.size()) return class_dense_[static_cast<std::size_t>(id)];
+    auto it = class_ids_.find(id);
+    return it == class_ids_.end() ? 0 : it->second;
   }
 
   void library() {
@@ -302,6 +352,7 @@ class Parser {
         default:
           v.kind = Value::Ref;
           v.i = object(t, depth + 1);
+          v.defined = true;
           return v;
       }
     }
@@ -312,9 +363,9 @@ class Parser {
     switch (t) {
       case kClassWithId: {
         const std::int32_t id = i32(), meta_id = i32();
-        auto it = class_ids_.find(meta_id);
-        if (it == class_ids_.end()) fail("a class record refers to class data the stream has not given");
-        return class_values(id, it->second, depth);
+        const std::uint32_t meta = class_of(meta_id);
+        if (!meta) fail("a class record refers to class data the stream has not given");
+        return class_values(id, meta - 1, depth);
       }
       case kSystemClassWithMembers: return class_record(false, false, depth);
       case kClassWithMembers: return class_record(false, true, depth);
@@ -324,7 +375,9 @@ class Parser {
         const std::int32_t id = i32();
         Node n;
         n.kind = Node::String;
-        n.text = lps();
+        const std::string_view text = lps();
+        n.first = static_cast<std::uint32_t>(text.data() - begin_);
+        n.count = static_cast<std::uint32_t>(text.size());
         define(id, n);
         return id;
       }
@@ -379,7 +432,13 @@ class Parser {
     if (has_library && !libraries_.count(i32())) fail("a class record names a library the stream has not given");
     const auto meta = static_cast<std::uint32_t>(metas_.size());
     metas_.push_back(std::move(m));
-    class_ids_[id] = meta;
+    if (id > 0 && static_cast<std::size_t>(id) <= static_cast<std::size_t>(end_ - begin_)) {
+      const auto at = static_cast<std::size_t>(id);
+      if (at >= class_dense_.size()) class_dense_.resize(std::max(at + 1, class_dense_.size() * 2), 0);
+      class_dense_[at] = meta + 1;
+    } else {
+      class_ids_[id] = meta + 1;
+    }
     return class_values(id, meta, depth);
   }
 
@@ -426,7 +485,8 @@ class Parser {
 
   std::int32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
     // Runs of nulls are kept as runs, so a long array of nulls costs nothing.
-    std::vector<Value> elements;
+    // Elements gather on a stack shared with the arrays nested in them.
+    const std::size_t base = scratch_.size();
     std::int64_t filled = 0;
     while (filled < length) {
       const Value v = record_value(depth, true);
@@ -436,14 +496,15 @@ class Parser {
       } else {
         ++filled;
       }
-      elements.push_back(v);
+      scratch_.push_back(v);
     }
     Node n;
     n.kind = Node::Array;
     n.length = length;
     n.first = static_cast<std::uint32_t>(pool_.size());
-    n.count = static_cast<std::uint32_t>(elements.size());
-    pool_.insert(pool_.end(), elements.begin(), elements.end());
+    n.count = static_cast<std::uint32_t>(scratch_.size() - base);
+    pool_.insert(pool_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(base), scratch_.end());
+    scratch_.resize(base);
     define(id, n);
     return id;
   }
@@ -455,8 +516,10 @@ class Parser {
   std::vector<Node> nodes_;
   std::vector<Meta> metas_;
   std::vector<Value> pool_;
+  std::vector<Value> scratch_;
   std::vector<std::uint32_t> dense_;  // id -> node index + 1
   std::unordered_map<std::int32_t, std::uint32_t> ids_;
+  std::vector<std::uint32_t> class_dense_;  // class record id -> meta + 1, as dense_
   std::unordered_map<std::int32_t, std::uint32_t> class_ids_;
   std::unordered_set<std::int32_t> libraries_;
 };
@@ -465,7 +528,13 @@ class Parser {
 class Builder {
  public:
   Builder(const Parser& p, std::size_t input_size)
-      : p_(p), budget_(16 * input_size + (std::size_t{1} << 20)), copies_budget_(64 * input_size + (std::size_t{1} << 20)) {}
+      : p_(p),
+        budget_(16 * input_size + (std::size_t{1} << 20)),
+        copies_budget_(64 * input_size + (std::size_t{1} << 20)),
+        texts_seen_(take_seen(p.node_count())) {}
+  ~Builder() { give_back(texts_seen_, t_read.seen); }
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
 
   std::shared_ptr<Save> root(const Node& n) {
     switch (p_.meta(n).role) {
@@ -477,6 +546,13 @@ class Builder {
   }
 
  private:
+  static std::vector<std::uint8_t> take_seen(std::size_t n) {
+    std::vector<std::uint8_t> seen;
+    take(t_read.seen, seen);
+    seen.assign(n, 0);
+    return seen;
+  }
+
   // References to one record share it; everything else is copied, so the
   // copies are paid for against a budget that hostile sharing cannot beat.
   void charge(std::size_t n) {
@@ -494,6 +570,22 @@ class Builder {
     }
     if (!found && required) refuse(std::string(role_name(m.role)) + " has no member " + std::string(name));
     return found;
+  }
+
+  // Where a pair class keeps its key and value, looked up once per class.
+  struct PairMembers {
+    std::uint32_t meta = ~0u;
+    std::uint32_t key = 0, value = 0;
+  };
+  const PairMembers& pair_members(const Node& pair) {
+    if (pair_members_.meta != pair.meta) {
+      PairMembers m;
+      m.key = p_.index_of(*member(pair, "key", true)) - pair.first;
+      m.value = p_.index_of(*member(pair, "value", true)) - pair.first;
+      m.meta = pair.meta;
+      pair_members_ = m;
+    }
+    return pair_members_;
   }
 
   std::int32_t int32(const Node& n, std::string_view name) const {
@@ -525,14 +617,16 @@ class Builder {
   SaveText text(const Value& v, const char* what) {
     if (v.kind == Value::Null) return std::nullopt;
     const Node& n = target(v, Node::String, what);
-    if (texts_seen_.insert(v.i).second) {
-      charge(n.text.size() + 32);
+    std::uint8_t& seen = texts_seen_[p_.index_of(n)];
+    if (!seen) {
+      seen = 1;
+      charge(n.count + 32);
     } else {
       charge(32);
-      if (n.text.size() > copies_budget_) refuse("the stream expands far beyond its size");
-      copies_budget_ -= n.text.size();
+      if (n.count > copies_budget_) refuse("the stream expands far beyond its size");
+      copies_budget_ -= n.count;
     }
-    return std::string(n.text);
+    return std::string(p_.text(n));
   }
 
   // Calls f(value) for the first `limit` elements, nulls of runs included.
@@ -617,10 +711,12 @@ class Builder {
       elements(arr, arr.length, [&](const Value& e) {
         if (e.kind == Value::Null) refuse("a key-value pair is null");
         const Node& pair = instance(e, Role::Pair, "a key-value pair");
-        SaveText key = text(*member(pair, "key", true), "a key");
+        const PairMembers& at = pair_members(pair);
+        SaveText key = text(p_.value(pair.first + at.key), "a key");
         if (!key) refuse("a dictionary key is null");
-        if (out.contains(*key)) refuse("the dictionary key '" + printable(*key) + "' appears twice");
-        out.set(*key, text(*member(pair, "value", true), "a value"));
+        SaveText* value = out.add_new(std::move(*key));
+        if (!value) refuse("the dictionary key '" + printable(*key) + "' appears twice");
+        *value = text(p_.value(pair.first + at.value), "a value");
       });
     }
     out.restore_state(int32_or(n, "Version", 0), int32_or(n, "HashSize", 0), has_pairs);
@@ -630,7 +726,8 @@ class Builder {
   const Parser& p_;
   std::size_t budget_;
   std::size_t copies_budget_;
-  std::unordered_set<std::int64_t> texts_seen_;
+  std::vector<std::uint8_t> texts_seen_;  // by node index
+  PairMembers pair_members_;
   std::unordered_map<std::int32_t, std::shared_ptr<Save>> records_;
 };
 
@@ -642,18 +739,157 @@ const std::string kMapName = "System.Collections.Generic.Dictionary`2[" + kStrin
 const std::string kComparerName = "System.Collections.Generic.GenericEqualityComparer`1[" + kStringArg + "]";
 const std::string kPairName = "System.Collections.Generic.KeyValuePair`2[" + kStringArg + "," + kStringArg + "]";
 
+using saves::mix_bits;
+using saves::text_hash;
+
+// Open addressing over one array: no allocation per entry. A key is a text
+// or an address, both living in the records being written.
+class IdTable {
+ public:
+  struct Slot;
+  struct Key;
+  // The room a thread keeps for its next table.
+  struct Kept {
+    std::vector<Slot> slots;
+    std::vector<Key> keys;
+  };
+  explicit IdTable(Kept& kept) : kept_(kept) {
+    take(kept.slots, slots_);
+    take(kept.keys, keys_);
+  }
+  ~IdTable() {
+    give_back(slots_, kept_.slots);
+    give_back(keys_, kept_.keys);
+  }
+  IdTable(const IdTable&) = delete;
+  IdTable& operator=(const IdTable&) = delete;
+
+  void reserve(std::size_t n) {
+    keys_.reserve(n);
+    std::size_t cap = 64;
+    while (cap < 2 * n) cap *= 2;
+    if (cap > slots_.size()) rehash(cap);
+  }
+  // The id stored for the text, or 0 after storing `id` for it.
+  std::int32_t find_or_add(const char* data, std::size_t size, std::int32_t id) {
+    return add(data, static_cast<std::uint32_t>(size), text_hash(data, size), id);
+  }
+  // The same for an address (a table holds texts or addresses, not both).
+  std::int32_t find_or_add(const void* p, std::int32_t id) {
+    return add(static_cast<const char*>(p), kAddress, hash_address(p), id);
+  }
+
+ private:
+  static constexpr std::uint32_t kAddress = ~std::uint32_t{0};
+
+ public:
+  // Small slots keep the probed array in cache; the keys they point at are
+  // read only when the hashes agree.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t key = 0;  // index in keys_ + 1; 0: empty
+  };
+  struct Key {
+    const char* data;
+    std::uint32_t size;
+    std::int32_t id;
+  };
+
+ private:
+  static std::uint32_t hash_address(const void* p) {
+    return static_cast<std::uint32_t>(mix_bits(reinterpret_cast<std::uintptr_t>(p) + 0x9e3779b97f4a7c15ull));
+  }
+  bool same(const Key& k, const char* data, std::uint32_t size) const {
+    if (k.size != size) return false;
+    return size == kAddress ? k.data == data : std::memcmp(k.data, data, size) == 0;
+  }
+  std::int32_t add(const char* data, std::uint32_t size, std::uint64_t wide, std::int32_t id) {
+    if (2 * (keys_.size() + 1) > slots_.size()) rehash(std::max<std::size_t>(64, 2 * slots_.size()));
+    const auto h = static_cast<std::uint32_t>(wide);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t b = h & mask;; b = (b + 1) & mask) {
+      Slot& s = slots_[b];
+      if (s.key == 0) {
+        keys_.push_back(Key{data, size, id});
+        s = Slot{h, static_cast<std::uint32_t>(keys_.size())};
+        return 0;
+      }
+      if (s.hash == h && same(keys_[s.key - 1], data, size)) return keys_[s.key - 1].id;
+    }
+  }
+  void rehash(std::size_t cap) {
+    if (keys_.empty()) {
+      slots_.assign(cap, Slot{});  // in the room kept from an earlier table
+      return;
+    }
+    std::vector<Slot> grown(cap);
+    for (const Slot& s : slots_) {
+      if (s.key == 0) continue;
+      for (std::size_t b = s.hash & (cap - 1);; b = (b + 1) & (cap - 1))
+        if (grown[b].key == 0) {
+          grown[b] = s;
+          break;
+        }
+    }
+    slots_.swap(grown);
+  }
+  Kept& kept_;
+  std::vector<Slot> slots_;
+  std::vector<Key> keys_;
+};
+
+thread_local IdTable::Kept t_texts, t_records;
+
 class Writer {
  public:
   explicit Writer(std::string_view library)
       : library_(library), list_name_("System.Collections.Generic.List`1[[SceneSaveData, " + std::string(library) + "]]") {}
 
   std::string run(const Save& root) {
-    std::size_t entries = 64;
-    if (auto* g = dynamic_cast<const GameProgressData*>(&root); g && g->ScenesProgress)
-      for (auto& sc : *g->ScenesProgress)
-        if (sc && sc->ObjectStates) entries += sc->ObjectStates->size();
-    out_.reserve(48 * entries);
-    strings_.reserve(2 * entries);
+    // Sized from the record up front, so the stream is written through a
+    // pointer with one allocation in the common case.
+    std::size_t bytes = 4096 + library_.size() + list_name_.size(), texts = 16, records = 4;
+    auto add_text = [&](const SaveText& t) {
+      if (t) bytes += t->size() + 10;
+      ++texts;
+    };
+    auto add_player = [&](const PlayerSaveData& pl) {
+      if (pl.Inventory)
+        for (auto& t : *pl.Inventory) add_text(t);
+      add_text(pl.LastPoint);
+      add_text(pl.LastSide);
+      add_text(pl.Animator);
+    };
+    auto add_scene = [&](const SceneSaveData& sc) {
+      bytes += 64;
+      ++records;
+      if (!sc.ObjectStates) return;
+      for (const auto& e : *sc.ObjectStates) {
+        bytes += 9 + e.key.size() + 10;
+        ++texts;
+        add_text(e.value);
+      }
+    };
+    if (auto* g = dynamic_cast<const GameProgressData*>(&root)) {
+      if (g->PlayerProgress) add_player(*g->PlayerProgress);
+      if (g->ScenesProgress) {
+        bytes += 5 * std::max(g->ScenesProgress->capacity(), g->ScenesProgress->size());
+        for (auto& sc : *g->ScenesProgress)
+          if (sc) add_scene(*sc);
+      }
+    } else if (auto* pl = dynamic_cast<const PlayerSaveData*>(&root)) {
+      add_player(*pl);
+    } else if (auto* sc = dynamic_cast<const SceneSaveData*>(&root)) {
+      add_scene(*sc);
+    }
+    out_.resize(bytes);
+    at_ = out_.data();
+    end_ = at_ + out_.size();
+    strings_.reserve(texts / 2);  // values repeat; the table grows if they do not
+    records_.reserve(records);
+    queue_.reserve(2 * records + 8);
+
+    ensure(17);
     u8(kHeader);
     i32(1);
     i32(-1);
@@ -664,16 +900,14 @@ class Writer {
     u8(kLibrary);
     i32(library_id_);
     lps(library_);
-    records_[&root] = 1;
+    records_.find_or_add(&root, 1);
     if (auto* g = dynamic_cast<const GameProgressData*>(&root)) write(Pending{kProgress, g, 1});
     else if (auto* pl = dynamic_cast<const PlayerSaveData*>(&root)) write(Pending{kPlayer, pl, 1});
     else if (auto* sc = dynamic_cast<const SceneSaveData*>(&root)) write(Pending{kScene, sc, 1});
-    while (!queue_.empty()) {
-      const Pending p = queue_.front();
-      queue_.pop_front();
-      write(p);
-    }
+    for (std::size_t next = 0; next < queue_.size(); ++next) write(queue_[next]);
+    ensure(1);
     u8(kMessageEnd);
+    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
     return std::move(out_);
   }
 
@@ -685,13 +919,28 @@ class Writer {
     std::int32_t id;
   };
 
-  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void i32(std::int32_t v) {
-    char b[4];
-    std::memcpy(b, &v, 4);
-    out_.append(b, 4);
+  // Every write below is preceded by an ensure() covering it.
+  void ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
+  void grow(std::size_t n) {
+    const auto used = static_cast<std::size_t>(at_ - out_.data());
+    out_.resize(std::max(2 * out_.size(), used + n + 4096));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+  void u8(std::uint8_t v) { *at_++ = static_cast<char>(v); }
+  void i32(std::int32_t v) {
+    std::memcpy(at_, &v, 4);  // little-endian on every target we build for
+    at_ += 4;
+  }
+  void raw(const char* p, std::size_t n) {
+    std::memcpy(at_, p, n);
+    at_ += n;
+  }
+  // A length-prefixed text, ensured here.
   void lps(std::string_view s) {
+    ensure(s.size() + 5);
     auto n = static_cast<std::uint32_t>(s.size());
     do {
       std::uint8_t b = n & 0x7f;
@@ -699,7 +948,7 @@ class Writer {
       if (n) b |= 0x80;
       u8(b);
     } while (n);
-    out_.append(s);
+    raw(s.data(), s.size());
   }
 
   std::int32_t queue(Kind k, const void* p) {
@@ -708,31 +957,36 @@ class Writer {
     return id;
   }
   void reference(std::int32_t id) {
+    ensure(5);
     u8(kMemberReference);
     i32(id);
   }
+  void null() {
+    ensure(1);
+    u8(kObjectNull);
+  }
   // Records are written once; later references point at the first record.
   void record_ref(Kind k, const void* p) {
-    if (!p) return u8(kObjectNull);
-    auto [it, added] = records_.emplace(p, 0);
-    if (added) it->second = queue(k, p);
-    reference(it->second);
+    if (!p) return null();
+    std::int32_t id = records_.find_or_add(p, next_id_);
+    if (!id) id = queue(k, p);
+    reference(id);
   }
   void text(const SaveText& t) {
-    if (!t) return u8(kObjectNull);
+    if (!t) return null();
     str(*t);
   }
   // Equal texts are written once; `s` lives in the records being written.
   void str(const std::string& s) {
-    auto [it, added] = strings_.emplace(std::string_view(s), 0);
-    if (!added) return reference(it->second);
-    it->second = next_id_++;
+    if (const std::int32_t id = strings_.find_or_add(s.data(), s.size(), next_id_)) return reference(id);
+    ensure(5);
     u8(kObjectString);
-    i32(it->second);
+    i32(next_id_++);
     lps(s);
   }
   void nulls(std::size_t n) {
     while (n > 0) {
+      ensure(5);
       if (n == 1) {
         u8(kObjectNull);
         return;
@@ -754,21 +1008,43 @@ class Writer {
   template <class Info>
   void class_head(Kind k, std::int32_t id, bool system, const std::string& name,
                   std::initializer_list<std::pair<const char*, BType>> members, Info&& info) {
-    if (meta_[k]) {
-      u8(kClassWithId);
-      i32(id);
-      i32(meta_[k]);
-      return;
-    }
+    if (meta_[k]) return class_ref(k, id);
     meta_[k] = id;
+    ensure(5);
     u8(system ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
     i32(id);
     lps(name);
+    ensure(4);
     i32(static_cast<std::int32_t>(members.size()));
     for (auto& m : members) lps(m.first);
+    ensure(members.size());
     for (auto& m : members) u8(m.second);
     info();
+    ensure(4);
     if (!system) i32(library_id_);
+  }
+  void class_ref(Kind k, std::int32_t id) {
+    ensure(9);
+    u8(kClassWithId);
+    i32(id);
+    i32(meta_[k]);
+  }
+  void int32(std::int32_t v) {
+    ensure(4);
+    i32(v);
+  }
+  void byte(std::uint8_t v) {
+    ensure(1);
+    u8(v);
+  }
+  void array_head(std::int32_t id, std::int32_t length, BType type) {
+    ensure(15);
+    u8(kBinaryArray);
+    i32(id);
+    u8(0);  // single-dimensional
+    i32(1);
+    i32(length);
+    u8(type);
   }
 
   void write(const Pending& p) {
@@ -779,13 +1055,13 @@ class Writer {
                    {{"ScenesProgress", kSystemClass}, {"PlayerProgress", kClass}, {"LastScene", kPrimitive}}, [&] {
                      lps(list_name_);
                      lps("PlayerSaveData");
-                     i32(library_id_);
-                     u8(kInt32);
+                     int32(library_id_);
+                     byte(kInt32);
                    });
         if (g.ScenesProgress) reference(queue(kList, &*g.ScenesProgress));
-        else u8(kObjectNull);
+        else null();
         record_ref(kPlayer, g.PlayerProgress.get());
-        i32(g.LastScene);
+        int32(g.LastScene);
         break;
       }
       case kPlayer: {
@@ -794,7 +1070,7 @@ class Writer {
                    {{"Inventory", kStringArray}, {"LastPoint", kString}, {"LastSide", kString}, {"Animator", kString}},
                    [] {});
         if (pl.Inventory) reference(queue(kInventory, &*pl.Inventory));
-        else u8(kObjectNull);
+        else null();
         text(pl.LastPoint);
         text(pl.LastSide);
         text(pl.Animator);
@@ -804,12 +1080,12 @@ class Writer {
         auto& sc = *static_cast<const SceneSaveData*>(p.p);
         class_head(kScene, p.id, false, "SceneSaveData", {{"SceneIndex", kPrimitive}, {"ObjectStates", kSystemClass}},
                    [&] {
-                     u8(kInt32);
+                     byte(kInt32);
                      lps(kMapName);
                    });
-        i32(sc.SceneIndex);
+        int32(sc.SceneIndex);
         if (sc.ObjectStates) reference(queue(sc.ObjectStates->has_storage() ? kMap : kMapNoPairs, &*sc.ObjectStates));
-        else u8(kObjectNull);
+        else null();
         break;
       }
       case kList: {
@@ -817,26 +1093,21 @@ class Writer {
         class_head(kList, p.id, true, list_name_, {{"_items", kClass}, {"_size", kPrimitive}, {"_version", kPrimitive}},
                    [&] {
                      lps("SceneSaveData[]");
-                     i32(library_id_);
-                     u8(kInt32);
-                     u8(kInt32);
+                     int32(library_id_);
+                     byte(kInt32);
+                     byte(kInt32);
                    });
         reference(queue(kSceneArray, &l));
-        i32(static_cast<std::int32_t>(l.size()));
-        i32(l.version());
+        int32(static_cast<std::int32_t>(l.size()));
+        int32(l.version());
         break;
       }
       case kSceneArray: {
         auto& l = *static_cast<const SceneList*>(p.p);
         const std::size_t cap = std::max(l.capacity(), l.size());
-        u8(kBinaryArray);
-        i32(p.id);
-        u8(0);  // single-dimensional
-        i32(1);
-        i32(static_cast<std::int32_t>(cap));
-        u8(kClass);
+        array_head(p.id, static_cast<std::int32_t>(cap), kClass);
         lps("SceneSaveData");
-        i32(library_id_);
+        int32(library_id_);
         std::size_t pending_nulls = 0;
         for (auto& s : l) {
           if (!s) {
@@ -852,6 +1123,7 @@ class Writer {
       }
       case kInventory: {
         auto& inv = *static_cast<const std::vector<SaveText>*>(p.p);
+        ensure(9);
         u8(kArraySingleString);
         i32(p.id);
         i32(static_cast<std::int32_t>(inv.size()));
@@ -872,10 +1144,10 @@ class Writer {
         auto& m = *static_cast<const StateMap*>(p.p);
         const bool pairs = p.kind == kMap;
         auto info = [&] {
-          u8(kInt32);
+          byte(kInt32);
           lps(kComparerName);
-          u8(kInt32);
-          if (pairs) lps(kPairName + "[]");
+          byte(kInt32);
+          if (pairs) lps(pair_array_name_);
         };
         if (pairs)
           class_head(p.kind, p.id, true, kMapName,
@@ -884,30 +1156,28 @@ class Writer {
         else
           class_head(p.kind, p.id, true, kMapName, {{"Version", kPrimitive}, {"Comparer", kSystemClass}, {"HashSize", kPrimitive}},
                      info);
-        i32(m.version());
+        int32(m.version());
         if (!comparer_id_) comparer_id_ = queue(kComparer, nullptr);
         reference(comparer_id_);
-        i32(pairs ? m.hash_size() : 0);
+        int32(pairs ? m.hash_size() : 0);
         if (pairs) reference(queue(kPairs, &m));
         break;
       }
       case kComparer:
+        ensure(5);
         u8(kSystemClassWithMembersAndTypes);
         i32(p.id);
         lps(kComparerName);
-        i32(0);
+        int32(0);
         break;
       case kPairs: {
         auto& m = *static_cast<const StateMap*>(p.p);
-        u8(kBinaryArray);
-        i32(p.id);
-        u8(0);
-        i32(1);
-        i32(static_cast<std::int32_t>(m.size()));
-        u8(kSystemClass);
+        array_head(p.id, static_cast<std::int32_t>(m.size()), kSystemClass);
         lps(kPairName);
         for (const auto& e : m) {
-          class_head(kPair, next_id_++, true, kPairName, {{"key", kString}, {"value", kString}}, [] {});
+          const std::int32_t id = next_id_++;
+          if (meta_[kPair]) class_ref(kPair, id);
+          else class_head(kPair, id, true, kPairName, {{"key", kString}, {"value", kString}}, [] {});
           str(e.key);
           text(e.value);
         }
@@ -918,15 +1188,18 @@ class Writer {
   }
 
   std::string out_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
   std::string library_;
   std::string list_name_;
+  const std::string pair_array_name_ = kPairName + "[]";
   std::int32_t next_id_ = 1;
   std::int32_t library_id_ = 0;
   std::int32_t comparer_id_ = 0;
   std::int32_t meta_[kKinds] = {};
-  std::deque<Pending> queue_;
-  std::unordered_map<std::string_view, std::int32_t> strings_;
-  std::unordered_map<const void*, std::int32_t> records_;
+  std::vector<Pending> queue_;  // written in order; `next` walks it
+  IdTable strings_{t_texts};
+  IdTable records_{t_records};
 };
 
 }  // namespace

@@ -216,6 +216,18 @@ TEST_F(PhysicsFixture, QueryOrderIsDistanceThenDepthThenCreation) {
   EXPECT_NEAR(hits[3].distance, 7.5f + 1.0f, 1e-3f);
   EXPECT_EQ(names(physics.raycast_all({-10, 0}, {1, 0}, 7.9f)), Strings{});
   EXPECT_EQ(names(physics.raycast_all({0, 3}, {0, 1}, 100)), Strings{});
+
+  // The forms filling the caller's vector answer the same, whatever it held.
+  std::vector<RaycastHit2D> kept = hits;
+  physics.raycast_all({0, 3}, {0, 1}, 100, kept);
+  EXPECT_EQ(names(kept), Strings{});
+  physics.raycast_all({-10, 0}, {1, 0}, 100, kept);
+  EXPECT_EQ(names(kept), (Strings{"Near", "First", "Far", "Second", "Elsewhere"}));
+  std::vector<Collider2D*> inside(3, nullptr);
+  physics.overlap_point_all({0, 0}, inside);
+  ASSERT_EQ(inside.size(), 4u);
+  EXPECT_EQ(inside.front()->game_object(), near);
+  EXPECT_EQ(inside.back()->game_object(), far);
 }
 
 TEST_F(PhysicsFixture, QueriesSeeMovesResizesAndSwitches) {

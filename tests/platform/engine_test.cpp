@@ -316,3 +316,32 @@ TEST_F(EngineTest, DelayedInvokeByName) {
   w.run_seconds(0.3);
   EXPECT_EQ(g_log.size(), 1u);
 }
+
+TEST_F(EngineTest, StepsFollowTheOrderOfEnablingAcrossStartsAndRemovals) {
+  auto logged = [](Probe& p) { g_log.push_back(p.tag_name + ".update"); };
+  Probe* d = probe(w.create_object("D"), "d");
+  Probe* a = probe(w.create_object("A"), "a");
+  Probe* e = probe(w.create_object("E"), "e");
+  a->on_update = e->on_update = logged;
+  w.step();
+  // During one update: a waits for its next enabling behind b, which has not
+  // started yet, and e leaves a hole the frame's end closes.
+  Probe* b = nullptr;
+  d->on_update = [&](Probe&) {
+    g_log.push_back("d.update");
+    if (b) return;
+    a->set_enabled(false);
+    b = probe(w.create_object("B"), "b");
+    b->on_update = logged;
+    a->set_enabled(true);
+    e->set_enabled(false);
+  };
+  w.step();
+  EXPECT_EQ(b->updates, 0);
+  g_log.clear();
+  w.step();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"b.start", "d.update", "b.update", "a.update"}));
+  g_log.clear();
+  w.step();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"d.update", "b.update", "a.update"}));
+}

@@ -149,6 +149,25 @@ TEST(SaveStream, RepeatedLongTextsTheWriterSharesReadBack) {
   EXPECT_EQ((*back->PlayerProgress->Inventory)[39], item);
 }
 
+TEST(SaveStream, EveryDistinctTextIsWrittenOnceHoweverManyThereAre) {
+  // Far more distinct texts than the writer's sharing table starts with, each
+  // key used in two scenes and each value in one, so the table grows while
+  // it is being filled.
+  GameProgressData g;
+  for (int i = 0; i < 2; ++i) {
+    auto s = std::make_shared<SceneSaveData>(i);
+    for (int j = 0; j < 500; ++j) s->ObjectStates->set("key_" + std::to_string(j), "value_" + std::to_string(i) + "_" + std::to_string(j) + "|");
+    g.ScenesProgress->push_back(s);
+  }
+  const auto bytes = save_stream::write(g, kLib);
+  EXPECT_EQ(count_of(bytes, "key_"), 500u);
+  EXPECT_EQ(count_of(bytes, "value_"), 1000u);
+  auto back = read_progress(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(same_records(back.get(), &g));
+  EXPECT_EQ(save_stream::write(*back, kLib), bytes);
+}
+
 TEST(SaveStream, RootOfAnotherRecordClassIsReturnedForTheCallerToJudge) {
   PlayerSaveData p("Start");
   auto r = save_stream::read(save_stream::write(p, kLib));

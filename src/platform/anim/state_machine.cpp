@@ -318,8 +318,10 @@ void StateMachine::fire_events(const Motion& m, float prev, float cur) {
   if (events.empty()) return;
   const float len = m.length;
   const bool loop = m.loop && len > 0;
-  // (absolute time, event) pairs due in (prev, cur], in time order.
+  // (absolute time, event) pairs due in (prev, cur], in time order. The list
+  // is this machine's, taken for the call (a handler may make it run again).
   std::vector<std::pair<float, const AnimEventKey*>> due;
+  due.swap(due_);
   for (const auto& e : events) {
     if (!loop) {
       if (e.time > prev && e.time <= cur) due.emplace_back(e.time, &e);
@@ -335,21 +337,35 @@ void StateMachine::fire_events(const Motion& m, float prev, float cur) {
       if (at > prev) due.emplace_back(at, &e);
     }
   }
-  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (due.size() <= 32) {
+    // A few events, mostly in order already: insertion keeps equal times in
+    // list order and needs no buffer.
+    for (std::size_t i = 1; i < due.size(); ++i)
+      for (std::size_t j = i; j > 0 && earlier(due[j], due[j - 1]); --j) std::swap(due[j], due[j - 1]);
+  } else {
+    std::stable_sort(due.begin(), due.end(), earlier);
+  }
   Handle<StateMachine> self(this);
   const auto gen = generation_;
   for (const auto& [at, e] : due) {
     send_event(*e);
-    if (!self || gen != generation_) return;
+    if (!self) return;
+    if (gen != generation_) break;
   }
+  due.clear();
+  if (due.capacity() > due_.capacity()) due_.swap(due);
 }
 
 void StateMachine::send_event(const AnimEventKey& e) {
   GameObject* go = game_object();
   if (!go || e.function.empty()) return;
-  // Handles, as a receiver may add or destroy components.
+  // Handles, as a receiver may add or destroy components; the list is this
+  // machine's, taken for the call as a receiver may send events again.
   std::vector<Handle<Component>> receivers;
+  receivers.swap(receivers_);
   for (const auto& c : go->components()) receivers.emplace_back(c.get());
+  Handle<StateMachine> self(this);
   bool received = false;
   for (auto& h : receivers) {
     Component* c = h.get();
@@ -371,6 +387,9 @@ void StateMachine::send_event(const AnimEventKey& e) {
   }
   if (!received)
     log::warning("Animation event '{0}' on '{1}': no component has this operation", e.function, go->path());
+  if (!self) return;
+  receivers.clear();
+  if (receivers.capacity() > receivers_.capacity()) receivers_.swap(receivers);
 }
 
 void StateMachine::apply_curves(const Motion& m) {

@@ -137,6 +137,9 @@ class StateMachine : public Component {
   bool fresh_ = false;    // entered and not yet evaluated: events at 0 still due
   bool was_disabled_ = false;
   std::uint64_t generation_ = 0;  // bumped on every state change
+  // Kept between frames so a steady frame allocates nothing.
+  std::vector<std::pair<float, const AnimEventKey*>> due_;
+  std::vector<Handle<Component>> receivers_;
 };
 
 }  // namespace lantern

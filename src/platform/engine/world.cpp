@@ -253,10 +253,12 @@ void World::activate(Component* c) {
   if (!c->enabled_ || c->live_) return;
   c->live_ = true;
   ++live_count_;
+  // A component joins the passes once its start has run: until then its
+  // place is kept empty, so the passes keep the order of enabling.
   for (int p = 0; p < 3; ++p)
     if (c->phases_ & (1 << p)) {
       c->slot_[p] = static_cast<std::int32_t>(phase_[p].size());
-      phase_[p].push_back(c);
+      phase_[p].push_back(c->started_ ? c : nullptr);
     }
   if (!c->started_) pending_start_.push_back(Handle<Component>(c));
   c->on_enable();
@@ -297,12 +299,19 @@ void World::run_pending_starts() {
     if (!c || c->started_ || !c->live_) continue;
     c->started_ = true;
     c->start();
+    // Asked again through the handle: the start may have destroyed it.
+    if (Component* now = pending_start_[i].get(); now && now->live_) fill_places(now, now);
   }
   // Components that were disabled before their start stay listed for later.
   std::erase_if(pending_start_, [](const Handle<Component>& h) {
     Component* c = h.get();
     return !c || c->started_;
   });
+}
+
+void World::fill_places(Component* c, Component* with) {
+  for (int p = 0; p < 3; ++p)
+    if (c->slot_[p] >= 0) phase_[p][static_cast<std::size_t>(c->slot_[p])] = with;
 }
 
 void World::run_phase(int phase) {
@@ -314,15 +323,15 @@ void World::run_phase(int phase) {
   switch (phase) {
     case 0:
       for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = items[i]; c && c->started_) c->update();
+        if (Component* c = items[i]) c->update();
       break;
     case 1:
       for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = items[i]; c && c->started_) c->fixed_update();
+        if (Component* c = items[i]) c->fixed_update();
       break;
     default:
       for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = items[i]; c && c->started_) c->late_update();
+        if (Component* c = items[i]) c->late_update();
       break;
   }
 }
@@ -330,6 +339,13 @@ void World::run_phase(int phase) {
 void World::compact_phases() {
   if (!phase_holes_) return;
   phase_holes_ = false;
+  // Places kept for components waiting for their start move with the rest.
+  auto waiting = [](const Handle<Component>& h) {
+    Component* c = h.get();
+    return c && c->live_ && !c->started_ ? c : nullptr;
+  };
+  for (auto& h : pending_start_)
+    if (Component* c = waiting(h)) fill_places(c, c);
   for (int p = 0; p < 3; ++p) {
     auto& list = phase_[p];
     std::size_t w = 0;
@@ -340,6 +356,8 @@ void World::compact_phases() {
     }
     list.resize(w);
   }
+  for (auto& h : pending_start_)
+    if (Component* c = waiting(h)) fill_places(c, nullptr);
 }
 
 // ---- the frame --------------------------------------------------------------

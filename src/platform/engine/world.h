@@ -279,6 +279,7 @@ class World {
   void object_activation_changed(GameObject& o, bool now_active);
   void run_pending_starts();
   void run_phase(int phase);
+  void fill_places(Component* c, Component* with);
   void compact_phases();
   void process_invokes();
   void process_destroys();

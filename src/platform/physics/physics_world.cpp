@@ -166,13 +166,71 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   // thousands of colliders is searched once, not once per collider.
   std::int32_t body_for(const Collider2D& c) {
     for (const GameObject* o = c.game_object(); o; o = o->parent()) {
-      auto [it, fresh] = body_of_object.try_emplace(o, -1);
-      if (fresh)
-        if (const Rigidbody2D* rb = o->get_component<Rigidbody2D>(); rb && rb->physics_id_ >= 0) it->second = rb->physics_id_;
-      if (it->second >= 0) return it->second;
+      bool fresh = false;
+      std::int32_t& body = body_of_object.slot(o, fresh);
+      if (fresh) {
+        body = -1;
+        if (const Rigidbody2D* rb = o->get_component<Rigidbody2D>(); rb && rb->physics_id_ >= 0) body = rb->physics_id_;
+      }
+      if (body >= 0) return body;
     }
     return -1;
   }
+
+  // Object to body answers of one sync: a flat table emptied by a new stamp,
+  // so a sync allocates nothing once the table has grown.
+  class BodyAnswers {
+   public:
+    void clear() {
+      if (used_ == 0) return;
+      used_ = 0;
+      if (++stamp_ == 0) {  // wrapped: old stamps could match again
+        for (auto& e : table_) e.stamp = 0;
+        stamp_ = 1;
+      }
+    }
+    std::int32_t& slot(const GameObject* o, bool& fresh) {
+      if (2 * (used_ + 1) > table_.size()) grow();
+      const std::size_t mask = table_.size() - 1;
+      for (std::size_t b = hash(o) & mask;; b = (b + 1) & mask) {
+        Entry& e = table_[b];
+        if (e.stamp != stamp_) {
+          e = Entry{o, 0, stamp_};
+          ++used_;
+          fresh = true;
+          return e.body;
+        }
+        if (e.object == o) return e.body;
+      }
+    }
+
+   private:
+    struct Entry {
+      const GameObject* object = nullptr;
+      std::int32_t body = -1;
+      std::uint32_t stamp = 0;
+    };
+    static std::size_t hash(const GameObject* o) {
+      auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o));
+      h ^= h >> 33;
+      h *= 0xff51afd7ed558ccdull;
+      return static_cast<std::size_t>(h ^ (h >> 33));
+    }
+    void grow() {
+      std::vector<Entry> old(std::max<std::size_t>(64, 2 * table_.size()));
+      old.swap(table_);
+      const std::size_t mask = table_.size() - 1;
+      for (const Entry& e : old) {
+        if (e.stamp != stamp_) continue;
+        std::size_t b = hash(e.object) & mask;
+        while (table_[b].stamp == stamp_) b = (b + 1) & mask;
+        table_[b] = e;
+      }
+    }
+    std::vector<Entry> table_;
+    std::size_t used_ = 0;
+    std::uint32_t stamp_ = 1;
+  };
 
   // ---- colliders ----------------------------------------------------------
 
@@ -306,7 +364,7 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   // ---- syncing ------------------------------------------------------------
 
   void sync() {
-    if (!body_of_object.empty()) body_of_object.clear();  // clearing wipes every bucket, even when empty
+    body_of_object.clear();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
       BodyEntry& e = bodies[i];
       if (!e.rb) continue;
@@ -361,19 +419,19 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
 
   float depth_of(std::int32_t id) const { return colliders[id].c->game_object()->position().z; }
 
-  void order(std::vector<RaycastHit2D>& hits, std::vector<std::int32_t>& ids) const {
-    std::vector<std::size_t> idx(hits.size());
-    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    std::sort(idx.begin(), idx.end(), [&](std::size_t x, std::size_t y) {
-      if (hits[x].fraction != hits[y].fraction) return hits[x].fraction < hits[y].fraction;
-      const float zx = depth_of(ids[x]), zy = depth_of(ids[y]);
+  // A hit and its collider's slot, while a query gathers them.
+  struct Found {
+    RaycastHit2D hit;
+    std::int32_t id;
+  };
+
+  void order(std::vector<Found>& hits) const {
+    std::sort(hits.begin(), hits.end(), [&](const Found& x, const Found& y) {
+      if (x.hit.fraction != y.hit.fraction) return x.hit.fraction < y.hit.fraction;
+      const float zx = depth_of(x.id), zy = depth_of(y.id);
       if (zx != zy) return zx < zy;
-      return hits[x].collider->serial() < hits[y].collider->serial();
+      return x.hit.collider->serial() < y.hit.collider->serial();
     });
-    std::vector<RaycastHit2D> out;
-    out.reserve(hits.size());
-    for (std::size_t i : idx) out.push_back(hits[i]);
-    hits.swap(out);
   }
 
   struct Collect : public b2QueryCallback {
@@ -385,8 +443,9 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   };
   static std::int32_t id_of(b2Fixture* f) { return static_cast<std::int32_t>(f->GetUserData().pointer) - 1; }
 
-  void containing(b2Vec2 p, std::vector<RaycastHit2D>& hits, std::vector<std::int32_t>& ids) {
-    Collect q;
+  void containing(b2Vec2 p, std::vector<Found>& hits) {
+    Collect& q = query_scratch;
+    q.found.clear();
     b2AABB box;
     box.lowerBound = p - b2Vec2(kMinHalf, kMinHalf);
     box.upperBound = p + b2Vec2(kMinHalf, kMinHalf);
@@ -397,9 +456,52 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       RaycastHit2D h;
       h.collider = colliders[id].c;
       h.point = from_b2(p);
-      hits.push_back(h);
-      ids.push_back(id);
+      hits.push_back({h, id});
     }
+  }
+
+  struct Cast : public b2RayCastCallback {
+    struct Hit {
+      b2Fixture* fixture;
+      b2Vec2 point, normal;
+      float fraction;
+    };
+    std::vector<Hit> found;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      found.push_back({f, point, normal, fraction});
+      return 1;  // keep going: we want every hit
+    }
+  };
+
+  // Every collider the ray meets, in query order, into `hits`. Queries call
+  // no game code, so the buffers they gather in are kept for the next one.
+  void query(Vec2 origin, Vec2 direction, float distance, std::vector<Found>& hits) {
+    sync();
+    hits.clear();
+    const float len = direction.length();
+    containing(to_b2(origin), hits);
+    if (len > 0 && distance > 0 && std::isfinite(len)) {
+      const float reach = std::isfinite(distance) ? std::min(distance, kLongRay) : kLongRay;
+      const b2Vec2 d = (1.0f / len) * to_b2(direction);
+      const b2Vec2 p1 = to_b2(origin), p2 = p1 + reach * d;
+      Cast& cast = cast_scratch;
+      cast.found.clear();
+      b2.RayCast(&cast, p1, p2);
+      for (const Cast::Hit& f : cast.found) {
+        const std::int32_t id = id_of(f.fixture);
+        if (id < 0 || !colliders[id].c) continue;
+        // Started inside it, or met twice.
+        if (std::any_of(hits.begin(), hits.end(), [id](const Found& x) { return x.id == id; })) continue;
+        RaycastHit2D h;
+        h.collider = colliders[id].c;
+        h.point = from_b2(f.point);
+        h.normal = from_b2(f.normal);
+        h.fraction = f.fraction;
+        h.distance = f.fraction * reach;
+        hits.push_back({h, id});
+      }
+    }
+    order(hits);
   }
 
   // ---- trigger contacts ---------------------------------------------------
@@ -519,10 +621,13 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   std::vector<BodyEntry> bodies;
   std::vector<std::int32_t> free_bodies;
   std::uint64_t body_generation = 1;  // bumped whenever a body joins or leaves
-  std::unordered_map<const GameObject*, std::int32_t> body_of_object;  // body_for's answers this sync
+  BodyAnswers body_of_object;  // body_for's answers this sync
   std::vector<JointEntry> joints;
   std::vector<std::int32_t> free_joints;
   std::map<Key, Contact> contacts;
+  Collect query_scratch;
+  Cast cast_scratch;
+  std::vector<Found> found_scratch;
 };
 
 // ---- PhysicsWorld -----------------------------------------------------------
@@ -573,58 +678,41 @@ void PhysicsWorld::physics_step(World&, float step) {
 }
 
 std::vector<RaycastHit2D> PhysicsWorld::raycast_all(Vec2 origin, Vec2 direction, float distance) {
-  Impl& m = *impl_;
-  m.sync();
   std::vector<RaycastHit2D> hits;
-  std::vector<std::int32_t> ids;
-  const float len = direction.length();
-  m.containing(to_b2(origin), hits, ids);
-  if (len > 0 && distance > 0 && std::isfinite(len)) {
-    const float reach = std::isfinite(distance) ? std::min(distance, kLongRay) : kLongRay;
-    const b2Vec2 d = (1.0f / len) * to_b2(direction);
-    const b2Vec2 p1 = to_b2(origin), p2 = p1 + reach * d;
-    struct Cast : public b2RayCastCallback {
-      std::vector<std::pair<b2Fixture*, std::pair<b2Vec2, b2Vec2>>> found;
-      std::vector<float> fractions;
-      float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-        found.push_back({f, {point, normal}});
-        fractions.push_back(fraction);
-        return 1;  // keep going: we want every hit
-      }
-    } cast;
-    m.b2.RayCast(&cast, p1, p2);
-    for (std::size_t i = 0; i < cast.found.size(); ++i) {
-      const std::int32_t id = Impl::id_of(cast.found[i].first);
-      if (id < 0 || !m.colliders[id].c) continue;
-      if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;  // started inside it
-      RaycastHit2D h;
-      h.collider = m.colliders[id].c;
-      h.point = from_b2(cast.found[i].second.first);
-      h.normal = from_b2(cast.found[i].second.second);
-      h.fraction = cast.fractions[i];
-      h.distance = cast.fractions[i] * reach;
-      hits.push_back(h);
-      ids.push_back(id);
-    }
-  }
-  m.order(hits, ids);
+  raycast_all(origin, direction, distance, hits);
   return hits;
 }
 
+void PhysicsWorld::raycast_all(Vec2 origin, Vec2 direction, float distance, std::vector<RaycastHit2D>& out) {
+  Impl& m = *impl_;
+  m.query(origin, direction, distance, m.found_scratch);
+  out.clear();
+  for (const Impl::Found& f : m.found_scratch) out.push_back(f.hit);
+}
+
 RaycastHit2D PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance) {
-  auto all = raycast_all(origin, direction, distance);
-  return all.empty() ? RaycastHit2D{} : all.front();
+  Impl& m = *impl_;
+  m.query(origin, direction, distance, m.found_scratch);
+  return m.found_scratch.empty() ? RaycastHit2D{} : m.found_scratch.front().hit;
 }
 
 std::vector<Collider2D*> PhysicsWorld::overlap_point_all(Vec2 p) {
   std::vector<Collider2D*> out;
-  for (auto& h : raycast_all(p, Vec2{}, 0)) out.push_back(h.collider);
+  overlap_point_all(p, out);
   return out;
 }
 
+void PhysicsWorld::overlap_point_all(Vec2 p, std::vector<Collider2D*>& out) {
+  Impl& m = *impl_;
+  m.query(p, Vec2{}, 0, m.found_scratch);
+  out.clear();
+  for (const Impl::Found& f : m.found_scratch) out.push_back(f.hit.collider);
+}
+
 Collider2D* PhysicsWorld::overlap_point(Vec2 p) {
-  auto all = overlap_point_all(p);
-  return all.empty() ? nullptr : all.front();
+  Impl& m = *impl_;
+  m.query(p, Vec2{}, 0, m.found_scratch);
+  return m.found_scratch.empty() ? nullptr : m.found_scratch.front().hit.collider;
 }
 
 // ---- registration -----------------------------------------------------------

@@ -54,9 +54,13 @@ class PhysicsWorld : public WorldSystem {
   // distance) asks which colliders contain the origin.
   std::vector<RaycastHit2D> raycast_all(Vec2 origin, Vec2 direction,
                                         float distance = std::numeric_limits<float>::infinity());
+  // The same into `out` (cleared first): a per-frame caller keeps the vector
+  // and allocates nothing once it has grown.
+  void raycast_all(Vec2 origin, Vec2 direction, float distance, std::vector<RaycastHit2D>& out);
   RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = std::numeric_limits<float>::infinity());
   // Colliders containing the point, in query order.
   std::vector<Collider2D*> overlap_point_all(Vec2 p);
+  void overlap_point_all(Vec2 p, std::vector<Collider2D*>& out);
   Collider2D* overlap_point(Vec2 p);
 
   // Puts bodies and shapes where their transforms are now. Steps and queries

@@ -115,10 +115,17 @@ void EventSystem::raycast_ui(Vec2 screen, std::vector<RaycastResult>& out) {
 
 std::vector<RaycastResult> EventSystem::raycast_world(Vec2 screen) {
   std::vector<RaycastResult> out;
+  raycast_world(screen, out);
+  return out;
+}
+
+void EventSystem::raycast_world(Vec2 screen, std::vector<RaycastResult>& out) {
+  out.clear();
   Camera* cam = Camera::main(*world_);
-  if (!cam) return out;
+  if (!cam) return;
   const Vec3 p = cam->screen_to_world_point({screen.x, screen.y, 0});
-  for (Collider2D* c : PhysicsWorld::of(*world_).overlap_point_all(p.xy())) {
+  PhysicsWorld::of(*world_).overlap_point_all(p.xy(), colliders_);
+  for (Collider2D* c : colliders_) {
     RaycastResult r;
     r.object = c->game_object();
     r.collider = c;
@@ -126,7 +133,6 @@ std::vector<RaycastResult> EventSystem::raycast_world(Vec2 screen) {
     r.world_position = {p.x, p.y, c->game_object()->position().z};
     out.push_back(r);
   }
-  return out;
 }
 
 void EventSystem::frame_begin(World&) {
@@ -138,7 +144,8 @@ void EventSystem::frame_begin(World&) {
     if (!ui_results_.empty()) {
       top = ui_results_.front();
     } else {
-      for (auto& r : raycast_world(pos))
+      raycast_world(pos, world_results_);
+      for (auto& r : world_results_)
         if (handles_pointer(r.object)) {
           top = r;
           break;

@@ -40,6 +40,7 @@ class EventSystem : public WorldSystem {
   void raycast_ui(Vec2 screen, std::vector<RaycastResult>& out);
   // Every collider under the main camera's world point, in physics query order.
   std::vector<RaycastResult> raycast_world(Vec2 screen);
+  void raycast_world(Vec2 screen, std::vector<RaycastResult>& out);
 
   void frame_begin(World&) override;
 
@@ -65,6 +66,8 @@ class EventSystem : public WorldSystem {
   std::vector<std::pair<Graphic*, int>> graphics_;
   std::vector<UiHit> ui_hits_;
   std::vector<RaycastResult> ui_results_;
+  std::vector<RaycastResult> world_results_;
+  std::vector<Collider2D*> colliders_;
   std::vector<GameObject*> chain_;
   std::vector<Handle<GameObject>> previous_hovered_;
 };
