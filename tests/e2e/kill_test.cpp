@@ -76,7 +76,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheDataFolderStaysReadable) {
         ASSERT_TRUE(bytes) << why;
         const auto r = lantern::SaveManager::from_bytes(*bytes);
         EXPECT_TRUE(r) << r.error;
-      } else if (p.filename() == "settings.json") {
+      } else if (p.extension() == ".json") {
         std::ifstream in(p);
         std::stringstream text;
         text << in.rdbuf();
@@ -86,8 +86,11 @@ TEST(CrashSafety, KilledAtRandomMomentsTheDataFolderStaysReadable) {
       }
     }
     // A temporary is named after its target and replaced by the next write:
-    // at most the autosave's and the settings' are ever left.
-    for (const auto& t : temporaries) EXPECT_TRUE(t == "AutoSave.save.tmp" || t == "settings.json.tmp") << t;
+    // at most one per file the game writes whole.
+    static const std::set<std::string> written_whole = {"AutoSave.save.tmp", "settings.json.tmp", "play_games.json.tmp",
+                                                        "RemoteConfig.json.tmp", "cloud_save.json.tmp", "cloud_session.json.tmp",
+                                                        "analytics.jsonl.tmp", "analytics.seq.tmp"};
+    for (const auto& t : temporaries) EXPECT_TRUE(written_whole.count(t)) << t;
   }
   EXPECT_GT(killed, kills_wanted() / 2) << "most runs should be cut short, not end by themselves";
 }
