@@ -1,5 +1,6 @@
 """The options panel, its controls, the in-game menu and the hero's body part."""
 from look import *  # noqa: F401,F403
+from menu import menu_button
 
 
 def options_panel():
@@ -56,6 +57,17 @@ def telo_belt():
     return img
 
 
+def click_ripple():
+    # A warm ring around the tap, drawn over every menu; its middle stays clear
+    # so the button under it still reads.
+    img, d = canvas(120, 120)
+    d.ellipse((2, 2, 117, 117), outline=INK, width=2)
+    d.ellipse((4, 4, 115, 115), outline=GLOW, width=8)
+    d.ellipse((12, 12, 107, 107), outline=INK, width=2)
+    d.ellipse((24, 24, 95, 95), outline=CREAM, width=3)
+    return img
+
+
 PICTURES = {
     "options_panel.png": options_panel,
     "option_button.png": option_button,
@@ -64,4 +76,8 @@ PICTURES = {
     "menu_ingame_button.png": menu_ingame_button,
     "ingame_menu_panel.png": ingame_menu_panel,
     "telo_belt.png": telo_belt,
+    "click_ripple.png": click_ripple,
+    # The Play button without a word: its caption is a label in the player's language.
+    "button_blank.png": lambda: menu_button(""),
+    "button_blank_pressed.png": lambda: menu_button("", True),
 }

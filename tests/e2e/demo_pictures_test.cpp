@@ -193,7 +193,7 @@ TEST(MenuPictures, ThePlayButtonLooksPressedWhileHeld) {
        [&](World& w) {
          if (w.find("PlayButton")) add_new(shown, picture_of(w, "PlayButton/PlayButtonPicture"));
        });
-  EXPECT_EQ(shown, (std::vector<std::string>{"ButtonPlay", "ButtonPlayPressed", "ButtonPlay"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"ButtonBlank", "ButtonBlankPressed", "ButtonBlank"}));
 }
 
 TEST(CutscenePictures, TheLidComesOffAndTheLampLights) {

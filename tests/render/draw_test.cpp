@@ -206,6 +206,31 @@ TEST(DrawListTest, ExposureLinesAndTheUiOnTop) {
   EXPECT_NEAR(s.frame().world.exposure_gain, std::sqrt(2.0f), 1e-5f) << "weighted";
 }
 
+// A canvas under a plain scene object starts a UI tree of its own, in front
+// by its sorting order; a canvas inside another is drawn once, with it.
+TEST(DrawListTest, CanvasesUnderSceneObjectsDrawByTheirOrder) {
+  Scene2D s;
+  GameObject* carrier = s.w.create_object("Carrier");
+  carrier->set_position({3, 2, -10});
+  GameObject* front = s.w.create_object("Front", carrier);
+  front->add_component<Canvas>()->set_sorting_order(5);
+  auto* mark = s.element<Image>(front, "Mark", {100, 100}, {20, 20});
+  mark->set_color({1, 0, 0, 1});
+  GameObject* back = s.canvas();
+  s.element<Image>(back, "Panel", {100, 100}, {200, 200});
+  GameObject* inner = s.w.create_object("Inner", back);
+  inner->add_component<RectTransform>();
+  inner->add_component<Canvas>()->set_sorting_order(9);
+  s.element<Image>(inner, "InnerMark", {300, 300}, {10, 10});
+
+  const FrameDraw f = s.frame();
+  ASSERT_EQ(f.ui.size(), 3u);
+  expect_near(f.ui[0].rect.min, {0, 0}, "the plain canvas's panel first");
+  expect_near(f.ui[1].rect.min, {295, 295}, "the inner canvas with its outer one");
+  EXPECT_EQ(f.ui[2].color.g, 0);
+  expect_near(f.ui[2].rect.min, {90, 90}, "the carried canvas in front, in screen pixels wherever its carrier is");
+}
+
 // ---- pixels -------------------------------------------------------------------
 
 namespace {

@@ -282,7 +282,10 @@ void add_list(const OpenList& l, std::vector<UiDraw>& out) {
 
 void collect_ui(World& w, const PictureSize& picture_size, std::vector<UiDraw>& out) {
   std::vector<Canvas*> canvases = w.find_objects_of_type<Canvas>();
-  std::erase_if(canvases, [](const Canvas* cv) { return !cv->is_active_and_enabled() || cv->game_object()->parent(); });
+  // A canvas under a plain scene object still starts a UI tree (a template's
+  // overlay carries one), as the pointer sees it; one inside another canvas is
+  // drawn with it.
+  std::erase_if(canvases, [](const Canvas* cv) { return !cv->is_active_and_enabled() || !cv->is_root(); });
   // Same order as the pointer sees them: by sorting order, later on top.
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sorting_order() < b->sorting_order(); });
