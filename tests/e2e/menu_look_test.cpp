@@ -101,11 +101,11 @@ TEST(MenuLook, ATapRipplesOverTheMenuAndTheRippleGoesAfterItsDuration) {
 
   const Picture panel(tmp / "panel.png"), play(tmp / "play.png"), gone(tmp / "after.png"), plain(tmp / "untouched.png");
   ASSERT_TRUE(panel && play && gone && plain);
-  EXPECT_EQ(ring_pixels(plain, 100, 160), 0) << "nothing of the ring's colour there without a tap";
+  EXPECT_EQ(ring_pixels(plain, 100, 178), 0) << "nothing of the ring's colour there without a tap";
   EXPECT_EQ(ring_pixels(plain, 280, 144), 0);
-  EXPECT_GT(ring_pixels(panel, 100, 160), 150) << "the ring is drawn over the options panel";
+  EXPECT_GT(ring_pixels(panel, 100, 178), 150) << "the ring is drawn over the options panel";
   EXPECT_GT(ring_pixels(play, 280, 144), 150) << "the ring is drawn over the Play button";
-  EXPECT_EQ(ring_pixels(gone, 100, 160), 0) << "gone after its duration";
+  EXPECT_EQ(ring_pixels(gone, 100, 178), 0) << "gone after its duration";
 }
 
 TEST(MenuLook, ThePlayCaptionInRussianIsDrawnWithCyrillicGlyphs) {

@@ -79,7 +79,7 @@ TEST(Menus, TheChosenLanguageIsStoredAndOutlivesTheLocale) {
 
 TEST(Menus, AUkrainianDeviceStartsInUkrainianWithoutTheRussianButton) {
   const TempDir tmp("lantern-e2e");
-  std::ofstream(tmp / "tap.script") << "wait 1\ntap 100 112\nwait 1\n";
+  std::ofstream(tmp / "tap.script") << "wait 1\ntap 100 132\nwait 1\n";
   const RunResult r =
       play_with_locale("uk_UA.UTF-8", "--data-dir " + (tmp / "data").string() + " --script " + (tmp / "tap.script").string());
   ASSERT_EQ(r.code, 0) << r.out;
