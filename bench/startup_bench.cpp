@@ -59,12 +59,16 @@ double game_seconds(const std::string& out) {
   return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 9);
 }
 
-void play(benchmark::State& state, std::vector<std::string> extra) {
+// `returning`: the data folder of an earlier run is kept (its settings and
+// journals), only its autosave goes; otherwise every run is a first start.
+void play(benchmark::State& state, std::vector<std::string> extra, bool returning = false) {
   const auto data = std::filesystem::temp_directory_path() / ("lantern-startup-bench-" + std::to_string(getpid()));
   double game = 0, wall = 0;
+  std::filesystem::remove_all(data);
   for (auto _ : state) {
-    // A fresh data folder each time: an autosave left behind would resume the game.
-    std::filesystem::remove_all(data);
+    // An autosave left behind would resume the game.
+    if (returning) std::filesystem::remove(data / "AutoSave.save");
+    else std::filesystem::remove_all(data);
     std::vector<std::string> args{LANTERN_BIN, "play", "--headless", "--content", LANTERN_DEMO_DIR, "--data-dir", data.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const Run r = run(args);
@@ -82,6 +86,10 @@ void play(benchmark::State& state, std::vector<std::string> extra) {
 
 void BM_PlayOneFrame(benchmark::State& state) { play(state, {"--frames", "1"}); }
 BENCHMARK(BM_PlayOneFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A player's later starts: the first start's settings writes are behind it.
+void BM_PlayOneFrameReturning(benchmark::State& state) { play(state, {"--frames", "1"}, true); }
+BENCHMARK(BM_PlayOneFrameReturning)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Walkthrough(benchmark::State& state) { play(state, {"--script", LANTERN_DEMO_DIR "/walkthrough.script"}); }
 BENCHMARK(BM_Walkthrough)->UseManualTime()->Unit(benchmark::kMillisecond);

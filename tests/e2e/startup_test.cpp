@@ -1,5 +1,6 @@
 // Which libraries a run loads: a headless run none of the window, sound and
-// image ones; a run that asks for a window is handed to the binary that has them.
+// image ones; a run that asks for a window is handed to the binary that has them;
+// a run that never goes online does not open the HTTP library.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,8 @@ TEST(Startup, HeadlessRunsLoadNoWindowLibrary) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Stopped after 2 frames"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("libSDL2") != std::string::npos, c.window) << r.out;
+    // No back-end is named, so nothing goes online: the HTTP library stays shut.
+    EXPECT_EQ(r.out.find("libcurl"), std::string::npos) << r.out;
   }
 }
 

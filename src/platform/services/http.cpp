@@ -1,11 +1,12 @@
 #include "platform/services/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
+#include <type_traits>
 
 #include "platform/store/settings.h"
 
@@ -14,6 +15,93 @@
 #endif
 
 namespace lantern {
+
+namespace {
+
+// libcurl is opened on the first transfer, not linked: its library and the
+// thirty it pulls in would otherwise be loaded and bound at every start,
+// also by runs that never go online.
+struct CurlLibrary {
+  CURLcode (*global_init)(long);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_cleanup)(CURLM*);
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd*, unsigned int, int, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
+  CURL* (*easy_init)();
+  void (*easy_cleanup)(CURL*);
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  const char* (*easy_strerror)(CURLcode);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+  curl_mime* (*mime_init)(CURL*);
+  void (*mime_free)(curl_mime*);
+  curl_mimepart* (*mime_addpart)(curl_mime*);
+  CURLcode (*mime_name)(curl_mimepart*, const char*);
+  CURLcode (*mime_data)(curl_mimepart*, const char*, size_t);
+  CURLcode (*mime_filename)(curl_mimepart*, const char*);
+  CURLcode (*mime_type)(curl_mimepart*, const char*);
+};
+
+struct LoadedCurl {
+  CurlLibrary api{};
+  std::string error;  // why it could not be opened; empty once it is
+};
+
+const LoadedCurl& load_curl() {
+  static const LoadedCurl loaded = [] {
+    LoadedCurl l;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      l.error = std::string("the HTTP library cannot be opened: ") + (why ? why : "libcurl.so.4");
+      return l;
+    }
+    bool complete = true;
+    auto bind = [&](auto& slot, const char* name) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+      if (!slot) complete = false;
+    };
+    CurlLibrary& a = l.api;
+    bind(a.global_init, "curl_global_init");
+    bind(a.multi_init, "curl_multi_init");
+    bind(a.multi_cleanup, "curl_multi_cleanup");
+    bind(a.multi_add_handle, "curl_multi_add_handle");
+    bind(a.multi_remove_handle, "curl_multi_remove_handle");
+    bind(a.multi_perform, "curl_multi_perform");
+    bind(a.multi_poll, "curl_multi_poll");
+    bind(a.multi_info_read, "curl_multi_info_read");
+    bind(a.easy_init, "curl_easy_init");
+    bind(a.easy_cleanup, "curl_easy_cleanup");
+    bind(a.easy_setopt, "curl_easy_setopt");
+    bind(a.easy_getinfo, "curl_easy_getinfo");
+    bind(a.easy_strerror, "curl_easy_strerror");
+    bind(a.slist_append, "curl_slist_append");
+    bind(a.slist_free_all, "curl_slist_free_all");
+    bind(a.mime_init, "curl_mime_init");
+    bind(a.mime_free, "curl_mime_free");
+    bind(a.mime_addpart, "curl_mime_addpart");
+    bind(a.mime_name, "curl_mime_name");
+    bind(a.mime_data, "curl_mime_data");
+    bind(a.mime_filename, "curl_mime_filename");
+    bind(a.mime_type, "curl_mime_type");
+    if (!complete) {
+      l.error = "the HTTP library lacks functions this game uses (libcurl 7.66 or later is needed)";
+      return l;
+    }
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    return l;
+  }();
+  return loaded;
+}
+
+// Only reached once a transfer exists, that is once the library is open.
+const CurlLibrary& curl() { return load_curl().api; }
+
+}  // namespace
 
 NetworkSettings& network_settings(World& w) { return w.attachment<NetworkSettings>(); }
 
@@ -102,9 +190,9 @@ struct HttpClient::Transfer {
   char error[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
-    if (mime) curl_mime_free(mime);
+    if (easy) curl().easy_cleanup(easy);
+    if (headers) curl().slist_free_all(headers);
+    if (mime) curl().mime_free(mime);
   }
 
   static std::size_t on_body(char* data, std::size_t size, std::size_t n, void* self) {
@@ -134,16 +222,14 @@ struct HttpClient::Transfer {
   }
 };
 
-HttpClient::HttpClient(World& w) : world_(w) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  multi_ = curl_multi_init();
-}
+HttpClient::HttpClient(World& w) : world_(w) {}
 
 HttpClient::~HttpClient() {
-  for (auto& t : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+  if (multi_)
+    for (auto& t : transfers_)
+      if (t->easy) curl().multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
   transfers_.clear();
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpClient& HttpClient::of(World& w) { return w.ensure_system<HttpClient>(); }
@@ -163,43 +249,51 @@ void HttpClient::send(HttpRequest request, Done done, std::weak_ptr<const void> 
   const double connect = r.connect_timeout > 0 ? r.connect_timeout : net.connect_timeout;
   const double total = r.total_timeout > 0 ? r.total_timeout : net.total_timeout;
 
-  CURL* e = curl_easy_init();
+  const LoadedCurl& lib = load_curl();
+  if (lib.error.empty() && !multi_) multi_ = lib.api.multi_init();
+  CURL* e = lib.error.empty() && multi_ ? lib.api.easy_init() : nullptr;
+  if (!e) {
+    // Reported like any failed transfer: at the start of the next frame.
+    t->response.error = !lib.error.empty() ? lib.error : "the HTTP library cannot start a transfer";
+    transfers_.push_back(std::move(t));
+    return;
+  }
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
   // Only web addresses: a redirect or a setting must not reach files or other protocols.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total * 1000));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  for (const auto& h : r.headers) t->headers = curl_slist_append(t->headers, h.c_str());
+  curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));
+  curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total * 1000));
+  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  for (const auto& h : r.headers) t->headers = curl().slist_append(t->headers, h.c_str());
   // No "Expect: 100-continue" pause before larger bodies.
-  t->headers = curl_slist_append(t->headers, "Expect:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  t->headers = curl().slist_append(t->headers, "Expect:");
+  curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   if (r.method == "POST") {
     if (!r.parts.empty()) {
-      t->mime = curl_mime_init(e);
+      t->mime = curl().mime_init(e);
       for (const auto& p : r.parts) {
-        curl_mimepart* part = curl_mime_addpart(t->mime);
-        curl_mime_name(part, p.name.c_str());
-        curl_mime_data(part, p.data.data(), p.data.size());
-        if (!p.filename.empty()) curl_mime_filename(part, p.filename.c_str());
-        if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
+        curl_mimepart* part = curl().mime_addpart(t->mime);
+        curl().mime_name(part, p.name.c_str());
+        curl().mime_data(part, p.data.data(), p.data.size());
+        if (!p.filename.empty()) curl().mime_filename(part, p.filename.c_str());
+        if (!p.content_type.empty()) curl().mime_type(part, p.content_type.c_str());
       }
-      curl_easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
+      curl().easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
     } else {
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      curl().easy_setopt(e, CURLOPT_POST, 1L);
+      curl().easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+      curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
     }
   }
-  curl_multi_add_handle(static_cast<CURLM*>(multi_), e);
+  curl().multi_add_handle(static_cast<CURLM*>(multi_), e);
   transfers_.push_back(std::move(t));
 }
 
@@ -210,29 +304,37 @@ Async<HttpResponse> HttpClient::fetch(HttpRequest request) {
 }
 
 void HttpClient::pump(bool block) {
+  std::vector<std::unique_ptr<Transfer>> finished;
+  for (auto it = transfers_.begin(); it != transfers_.end();) {
+    if ((*it)->easy) {
+      ++it;
+      continue;
+    }
+    finished.push_back(std::move(*it));  // never started
+    it = transfers_.erase(it);
+  }
   auto* multi = static_cast<CURLM*>(multi_);
   int running = 0;
-  curl_multi_perform(multi, &running);
+  if (multi) curl().multi_perform(multi, &running);
   while (block && running > 0) {
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-    curl_multi_perform(multi, &running);
+    curl().multi_poll(multi, nullptr, 0, 50, nullptr);
+    curl().multi_perform(multi, &running);
   }
-  std::vector<std::unique_ptr<Transfer>> finished;
   int left = 0;
-  while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+  while (CURLMsg* m = multi ? curl().multi_info_read(multi, &left) : nullptr) {
     if (m->msg != CURLMSG_DONE) continue;
     Transfer* raw = nullptr;
-    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &raw);
+    curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &raw);
     const CURLcode code = m->data.result;
-    curl_multi_remove_handle(multi, m->easy_handle);
+    curl().multi_remove_handle(multi, m->easy_handle);
     auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](const auto& t) { return t.get() == raw; });
     if (it == transfers_.end()) continue;
     Transfer& t = **it;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     if (t.too_large) t.response.error = "the answer is larger than " + std::to_string(t.limit) + " bytes";
-    else if (code != CURLE_OK) t.response.error = t.error[0] ? t.error : curl_easy_strerror(code);
+    else if (code != CURLE_OK) t.response.error = t.error[0] ? t.error : curl().easy_strerror(code);
     if (!t.response.error.empty()) t.response.body.clear();
     finished.push_back(std::move(*it));
     transfers_.erase(it);
@@ -253,7 +355,7 @@ void HttpClient::wait_all(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   auto* multi = static_cast<CURLM*>(multi_);
   while (!transfers_.empty() && std::chrono::steady_clock::now() < until) {
-    curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+    if (multi) curl().multi_poll(multi, nullptr, 0, 20, nullptr);
     pump(false);
   }
 }
