@@ -65,9 +65,15 @@ float ogg_length(const std::vector<unsigned char>& b) {
 }  // namespace
 
 float read_sound_length(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return 0;
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file: a character-wise copy of a clip was most of
+  // the time a level took to start.
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return 0;
+  std::vector<unsigned char> b(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(b.data()), size)) return 0;
   if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(&b[8], "WAVE", 4) == 0)
     return wav_length(b);
   if (b.size() >= 28 && std::memcmp(b.data(), "OggS", 4) == 0) return ogg_length(b);

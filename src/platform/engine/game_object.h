@@ -95,8 +95,14 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> get_components() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    for (auto& c : components_) {
+      if (c->destroying_) continue;
+      if constexpr (RegisteredComponent<T>) {
+        if (c->type().is_a(T::static_type())) out.push_back(static_cast<T*>(c.get()));
+      } else if (auto* t = dynamic_cast<T*>(c.get())) {
+        out.push_back(t);
+      }
+    }
     return out;
   }
   // Searches this object and its descendants (depth first).

@@ -36,9 +36,11 @@ const std::string& Collider2D::tag() const {
 }
 
 Rigidbody2D* Collider2D::attached_rigidbody() const {
+  // Asked for every contact and query: no list is gathered on the way up.
+  const TypeInfo& body = Rigidbody2D::static_type();
   for (const GameObject* o = game_object(); o; o = o->parent())
-    for (Rigidbody2D* rb : o->get_components<Rigidbody2D>())
-      if (rb->is_live()) return rb;
+    for (const auto& c : o->components())
+      if (!c->is_destroying() && c->type().is_a(body) && c->is_live()) return static_cast<Rigidbody2D*>(c.get());
   return nullptr;
 }
 
