@@ -112,6 +112,8 @@ LANTERN_REGISTER(DrawingLine_36) {
   LANTERN_FIELD(_color);
 }
 
+LANTERN_REGISTER(LampRope_36) {}
+
 LANTERN_REGISTER(MiniBug_36) {
   LANTERN_FIELD(_lid);
   LANTERN_FIELD(_WaitTime);
@@ -505,6 +507,31 @@ Routine DrawingLine_36::drift() {
       _prevColor = _color;
     }
   }
+}
+
+// ---- LampRope_36 ------------------------------------------------------------
+
+void LampRope_36::start() {
+  joint_.reset(game_object()->get_component<DistanceJoint2D>());
+  line_.reset(game_object()->get_component<LineRenderer>());
+  present(*this, joint_, "its DistanceJoint2D");
+  present(*this, line_, "its LineRenderer");
+}
+
+void LampRope_36::late_update() {
+  DistanceJoint2D* joint = joint_.get();
+  LineRenderer* line = line_.get();
+  if (!joint || !line) return;
+  if (!joint->is_active_and_enabled()) {
+    line->set_position_count(0);
+    return;
+  }
+  const Vec3 fixed = joint->connected_anchor();
+  const Rigidbody2D* other = joint->connected_body();
+  line->useWorldSpace = true;
+  line->set_position_count(2);
+  line->set_position(0, other ? other->game_object()->transform_point(fixed) : fixed);
+  line->set_position(1, game_object()->transform_point(joint->anchor()));
 }
 
 // ---- MiniBug_36 ---------------------------------------------------------------

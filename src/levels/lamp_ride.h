@@ -132,6 +132,20 @@ class Lamp_36 : public Component {
   RoutineHandle finish_;
 };
 
+// The lamp's rope drawn: its line runs from where the joint is fixed to the
+// lamp, refreshed each frame, and is empty while the joint is off (free flight).
+class LampRope_36 : public Component {
+  LANTERN_TYPE(LampRope_36, Component)
+
+ public:
+  void start() override;
+  void late_update() override;
+
+ private:
+  Handle<DistanceJoint2D> joint_;
+  Handle<LineRenderer> line_;
+};
+
 // Sends one pulse train per frequency, each as the game event of its index.
 class TV_36 : public AnimatorObject {
   LANTERN_TYPE(TV_36, AnimatorObject)

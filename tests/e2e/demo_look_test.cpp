@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -68,19 +69,32 @@ struct Spot {
   float x, y, w, h;
 };
 
+// Share of pixels in a world-unit box for which `hit(x, y)` holds.
+double share_of(const Spot& s, const std::function<bool(int, int)>& hit) {
+  const int x0 = static_cast<int>(640 + (s.x - s.w / 2) * 72), x1 = static_cast<int>(640 + (s.x + s.w / 2) * 72);
+  const int y0 = static_cast<int>(360 - (s.y + s.h / 2) * 72), y1 = static_cast<int>(360 - (s.y - s.h / 2) * 72);
+  int n = 0, hits = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      ++n;
+      hits += hit(x, y);
+    }
+  return n ? static_cast<double>(hits) / n : 0;
+}
+
+int distance(Uint32 a, Uint32 b) {
+  int d = 0;
+  for (int k = 0; k < 24; k += 8) d += std::abs(static_cast<int>((a >> k) & 255) - static_cast<int>((b >> k) & 255));
+  return d;
+}
+
 // Share of pixels in a world-unit box that are light (a label's letters on a
 // button, whatever the button's colour).
 double light(const Rgb8& shot, const Spot& s) {
-  const int x0 = static_cast<int>(640 + (s.x - s.w / 2) * 72), x1 = static_cast<int>(640 + (s.x + s.w / 2) * 72);
-  const int y0 = static_cast<int>(360 - (s.y + s.h / 2) * 72), y1 = static_cast<int>(360 - (s.y - s.h / 2) * 72);
-  int n = 0, lit = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const Uint32 c = shot.at(x, y);
-      ++n;
-      lit += ((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 190 && (c & 255) > 170;
-    }
-  return n ? static_cast<double>(lit) / n : 0;
+  return share_of(s, [&](int x, int y) {
+    const Uint32 c = shot.at(x, y);
+    return ((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 190 && (c & 255) > 170;
+  });
 }
 
 // `options` choose the scene or script and how long to play; `labels` are
@@ -123,15 +137,7 @@ void look_at(const std::string& options, const char* background, const std::vect
 
 // Share of pixels in a world-unit box whose colour is not `colour`.
 double other_than(const Rgb8& shot, Uint32 colour, const Spot& s) {
-  const int x0 = static_cast<int>(640 + (s.x - s.w / 2) * 72), x1 = static_cast<int>(640 + (s.x + s.w / 2) * 72);
-  const int y0 = static_cast<int>(360 - (s.y + s.h / 2) * 72), y1 = static_cast<int>(360 - (s.y - s.h / 2) * 72);
-  int n = 0, other = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      ++n;
-      other += shot.at(x, y) != colour;
-    }
-  return n ? static_cast<double>(other) / n : 0;
+  return share_of(s, [&](int x, int y) { return shot.at(x, y) != colour; });
 }
 
 }  // namespace
@@ -275,4 +281,50 @@ TEST(DemoLook, LevelThirtySixShowsTheLampItsButtonsAndTheMonitor) {
            {"the mode buttons", 4.6f, -2.3f, 1.2f, 0.6f},
            {"the exit", 7.4f, -4.1f, 1.4f, 0.8f}},
           {{"the air above the lamp", -4.5f, 1, 1.5f, 1}});
+}
+
+namespace {
+
+// Pixels that differ clearly from the one `dx` units to their right (a thin
+// line against what surrounds it).
+double differs_from_right(const Rgb8& shot, const Spot& s, float dx) {
+  const int off = static_cast<int>(dx * 72);
+  return share_of(s, [&](int x, int y) { return distance(shot.at(x, y), shot.at(x + off, y)) > 30; });
+}
+
+// Pixels in the golden cup's colour.
+double golden(const Rgb8& shot, const Spot& s) {
+  return share_of(s, [&](int x, int y) { return distance(shot.at(x, y), 0xFFD666) < 40; });
+}
+
+}  // namespace
+
+TEST(DemoLook, TheLampHangsOnARopeFromItsFixingPoint) {
+  // The rope runs from the floor up through the light circle to the lamp: a
+  // line of its own colour, unlike the circle beside it.
+  look_at("--scene LampRide --frames 10 ", "lamp_background.png", {{"the lamp", -4.5f, -2.3f, 0.6f, 0.4f}}, {}, {}, {},
+          [](const Rgb8& shot) {
+            EXPECT_GT(differs_from_right(shot, {"the rope", -4.5f, -3.3f, 0.04f, 1.0f}, 0.3f), 0.9)
+                << "the rope is drawn between the lamp and its fixing point";
+            EXPECT_LT(differs_from_right(shot, {"the circle beside it", -4.2f, -3.3f, 0.04f, 1.0f}, 0.1f), 0.1)
+                << "nothing but the rope crosses the circle";
+          });
+}
+
+TEST(DemoLook, TheThrownCupLeavesTheArmAsItFalls) {
+  // Halfway down from the basket: one cup in the air, none left in the arm.
+  std::ifstream in(LANTERN_DEMO_DIR "/arm.script");
+  std::string script, line;
+  for (int taps = 0; std::getline(in, line);) {
+    script += line + "\n";
+    if (line == "tap ArmLever" && ++taps == 2) break;
+  }
+  TempDir t("lantern-look-throw");
+  t.write("throw.script", script + "wait 1.5\n");
+  look_at("--seed 5 --script " + (t.path() / "throw.script").string() + " ", "arm_background.png", {}, {}, {}, {},
+          [](const Rgb8& shot) {
+            EXPECT_GT(golden(shot, {"the falling cup", -2.6f, -2.2f, 1, 0.8f}), 0.05) << "the thrown cup falls";
+            EXPECT_LT(golden(shot, {"the arm's head in the basket", -2.2f, -1.1f, 0.6f, 0.6f}), 0.005)
+                << "the arm holds no cup once it has thrown it";
+          });
 }

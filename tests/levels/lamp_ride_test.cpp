@@ -140,6 +140,33 @@ TEST_F(LampRide, TheAscentFreesTheLampAndResetHangsItBackOnItsRope) {
   EXPECT_FALSE(pers->game_object()->active_self());
 }
 
+TEST_F(LampRide, TheRopeIsDrawnFromItsFixingPointToTheLampWhileTheJointHoldsIt) {
+  Lamp_36* l = lamp();
+  world->begin_construction();
+  auto* line = l->game_object()->add_component<LineRenderer>();
+  l->game_object()->add_component<LampRope_36>();
+  world->end_construction();
+  joint->set_connected_anchor({-1, -1});
+  joint->set_anchor({0, -0.25f});
+  world->step();
+  ASSERT_EQ(line->position_count(), 2);
+  EXPECT_EQ(line->get_position(0), Vec3(-1, -1, 0));
+  EXPECT_EQ(line->get_position(1), l->game_object()->position() + Vec3(0, -0.25f, 0));
+  // It follows the lamp and a moved fixing point the next frame.
+  joint->set_connected_anchor({2, 3});
+  l->game_object()->set_position({0.5f, 4, 0});
+  world->step();
+  EXPECT_EQ(line->get_position(0), Vec3(2, 3, 0));
+  EXPECT_EQ(line->get_position(1), l->game_object()->position() + Vec3(0, -0.25f, 0));
+  // Set free, the lamp flies without it; hung back, the rope is there again.
+  l->GoingUp();
+  world->step();
+  EXPECT_EQ(line->position_count(), 0);
+  l->Reset();
+  world->step();
+  EXPECT_EQ(line->position_count(), 2);
+}
+
 TEST_F(LampRide, FinishTurnsTheShortWayUprightAndTheMechanismChoosesTheEnd) {
   struct Case {
     float from;
