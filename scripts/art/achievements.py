@@ -3,7 +3,6 @@ screen's panels, the unlock pop-up and the menu's three buttons."""
 import math
 
 from look import *  # noqa: F401,F403
-from menu import menu_button
 
 # Resource name (without "achievement_") -> the sign its medal carries.
 ACHIEVEMENTS = [
@@ -137,9 +136,6 @@ PICTURES = {
     "achievements_details.png": details_panel,
     "achievements_popup.png": popup_frame,
     "achievements_close.png": close_button,
-    "button_achievements.png": lambda: menu_button("Medals"),
-    "button_rate.png": lambda: menu_button("Rate"),
-    "button_store.png": lambda: menu_button("Store"),
 }
 for _name, _kind in ACHIEVEMENTS:
     PICTURES[f"achievement_{_name}_locked.png"] = lambda k=_kind: medal(k, False)

@@ -7,7 +7,6 @@ import math
 import os
 
 from look import *  # noqa: F401,F403
-from menu import menu_button
 
 SHEET = (512, 256)
 # name -> (x, y, w, h) from the sheet's top-left, as drawn.
@@ -98,7 +97,6 @@ def chime():
 PICTURES = {
     "display_hall.png": display_hall,
     "display_atlas.png": display_atlas,
-    "button_display.png": lambda: menu_button("Hall"),
 }
 SOUNDS = {
     "display_chime.wav": chime,

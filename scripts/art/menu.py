@@ -54,10 +54,6 @@ PICTURES = {
     "menu_background.png": menu_background,
     "saves_background.png": saves_background,
     "loading_background.png": loading_background,
-    "button_play.png": lambda: menu_button("Play"),
-    "button_resume.png": lambda: menu_button("Resume"),
-    "button_play_pressed.png": lambda: menu_button("Play", True),
-    "button_resume_pressed.png": lambda: menu_button("Resume", True),
 }
 
 SOUNDS = {

@@ -77,7 +77,9 @@ PICTURES = {
     "ingame_menu_panel.png": ingame_menu_panel,
     "telo_belt.png": telo_belt,
     "click_ripple.png": click_ripple,
-    # The Play button without a word: its caption is a label in the player's language.
+    # The menu's buttons without a word: their captions are labels in the player's language.
     "button_blank.png": lambda: menu_button(""),
     "button_blank_pressed.png": lambda: menu_button("", True),
+    "button_blank_wide.png": lambda: menu_button("", width=216),
+    "button_blank_wide_pressed.png": lambda: menu_button("", True, width=216),
 }

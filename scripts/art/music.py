@@ -198,14 +198,14 @@ SOUNDS = {
 def switch(kind, on):
     img, d = canvas(120, 60)
     d.rounded_rectangle((2, 2, 117, 57), radius=12, fill=WOOD if on else STONE, outline=INK, width=OUTLINE)
-    label(d, kind, (60, 20), 18, CREAM)
-    label(d, "ON" if on else "OFF", (60, 42), 18, GLOW if on else STONE_LIGHT)
+    if kind:
+        label(d, kind, (60, 20), 18, CREAM)
+        label(d, "ON" if on else "OFF", (60, 42), 18, GLOW if on else STONE_LIGHT)
     return img
 
 
 PICTURES = {
-    "switch_music_on.png": lambda: switch("Music", True),
-    "switch_music_off.png": lambda: switch("Music", False),
-    "switch_sound_on.png": lambda: switch("Sound", True),
-    "switch_sound_off.png": lambda: switch("Sound", False),
+    # Wordless: each switch's name and state are labels in the player's language.
+    "switch_on.png": lambda: switch("", True),
+    "switch_off.png": lambda: switch("", False),
 }

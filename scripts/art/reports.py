@@ -27,8 +27,6 @@ def text_field():
 PICTURES = {
     "reports_background.png": reports_background,
     "reports_text_field.png": text_field,
-    "button_info.png": lambda: menu_button("Info"),
-    "button_info_pressed.png": lambda: menu_button("Info", True),
     "button_download.png": lambda: menu_button("Download", width=200),
     "button_test_error.png": lambda: menu_button("Test error", width=200),
     "button_website.png": lambda: menu_button("Website", width=200),

@@ -1,6 +1,6 @@
 // What the menu shows, in headless screenshots: a tap's ripple over the menu's
-// canvases, gone after its duration, and the Play caption in Russian drawn
-// with the Cyrillic glyphs of its font, not the boxes of missing ones.
+// canvases, gone after its duration, and the menu buttons' captions in Russian drawn
+// with the Cyrillic glyphs of their font, not the boxes of missing ones.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,8 +43,9 @@ int ring_pixels(const Picture& p, int cx, int cy) {
 }
 
 // The lit (caption-coloured) pixels of a screen rectangle, cropped to where
-// any is lit, one row a string; empty when nothing is lit.
-std::vector<std::string> lit_shape(SDL_Surface* s, int x0, int y0, int w, int h) {
+// any is lit, one row a string; empty when nothing is lit. `middle_x` gets the
+// screen column halfway across the lit pixels.
+std::vector<std::string> lit_shape(SDL_Surface* s, int x0, int y0, int w, int h, float* middle_x = nullptr) {
   auto lit = [&](int x, int y) {
     const auto* p = static_cast<const Uint8*>(s->pixels) + (s->h - 1 - y) * s->pitch + x * 4;
     return p[0] > 200 && p[1] > 190 && p[2] > 150;
@@ -55,6 +57,7 @@ std::vector<std::string> lit_shape(SDL_Surface* s, int x0, int y0, int w, int h)
         left = std::min(left, x), right = std::max(right, x);
         bottom = std::min(bottom, y), top = std::max(top, y);
       }
+  if (middle_x) *middle_x = static_cast<float>(x0) + static_cast<float>(left + right) / 2;
   std::vector<std::string> rows;
   for (int y = top; y >= bottom; --y) {
     std::string row;
@@ -84,6 +87,59 @@ nlohmann::json asset(const std::string& name) {
   return nlohmann::json::parse(in);
 }
 
+// The object of a scene's list (or below it) with this id or name.
+const nlohmann::json* object_in(const nlohmann::json& objects, const std::string& field, const std::string& value) {
+  for (const auto& o : objects) {
+    if (o.value(field, "") == value) return &o;
+    if (o.contains("children"))
+      if (const nlohmann::json* found = object_in(o["children"], field, value)) return found;
+  }
+  return nullptr;
+}
+
+const nlohmann::json* component(const nlohmann::json& object, const std::string& type) {
+  for (const auto& c : object["components"])
+    if (c["type"] == type) return &c;
+  return nullptr;
+}
+
+// A Boot button's caption as the scene places it: over the button's middle
+// (the camera shows 10 units over 720 pixels), in the label's size and colour.
+struct CaptionPlace {
+  lantern::UiDraw button, label;
+  std::string key;
+};
+
+CaptionPlace caption_of(const nlohmann::json& boot, const std::string& button, float picture_width) {
+  CaptionPlace c;
+  // A top-level object: the in-game menu has a ResumeButton of its own.
+  const nlohmann::json* b = nullptr;
+  for (const auto& o : boot["objects"])
+    if (o["name"] == button) b = &o;
+  if (!b) return c;
+  const float x = 640 + 72 * b->at("transform")["position"][0].get<float>();
+  const float y = 360 + 72 * b->at("transform")["position"][1].get<float>();
+  c.button.rect = {{x - picture_width / 2, y - 36}, {picture_width, 72}};
+  c.button.color = {0.478f, 0.243f, 0.204f, 1};
+  const nlohmann::json* follow = component(*b, "CanvasObjectFollowSceneObject");
+  const nlohmann::json* label = follow ? object_in(boot["objects"], "id", (*follow)["uiElement"]["ref"]) : nullptr;
+  if (!label) return c;
+  const auto& size = (*component(*label, "RectTransform"))["sizeDelta"];
+  const auto& text = *component(*label, "Text");
+  c.label.kind = lantern::UiDraw::Label;
+  c.label.rect = {{x - size[0].get<float>() / 2, y - size[1].get<float>() / 2}, {size[0], size[1]}};
+  c.label.color = {text["color"][0], text["color"][1], text["color"][2], text["color"][3]};
+  c.label.font_pixels = text["fontSize"];
+  c.label.centred = text.value("centred", false);
+  c.key = (*component(*label, "LocalizeTextTMP"))["LocalizationKey"];
+  return c;
+}
+
+nlohmann::json scene(const std::string& name) {
+  std::ifstream in(std::string(LANTERN_DEMO_DIR) + "/scenes/" + name + ".json");
+  return nlohmann::json::parse(in);
+}
+
 }  // namespace
 
 TEST(MenuLook, ATapRipplesOverTheMenuAndTheRippleGoesAfterItsDuration) {
@@ -108,7 +164,7 @@ TEST(MenuLook, ATapRipplesOverTheMenuAndTheRippleGoesAfterItsDuration) {
   EXPECT_EQ(ring_pixels(gone, 100, 178), 0) << "gone after its duration";
 }
 
-TEST(MenuLook, ThePlayCaptionInRussianIsDrawnWithCyrillicGlyphs) {
+TEST(MenuLook, TheButtonCaptionsInRussianAreDrawnWithCyrillicGlyphs) {
   const TempDir tmp("lantern-e2e");
   const RunResult r = play_menu(tmp, "russian", "wait 1.5\n", "ru_RU.UTF-8");
   ASSERT_EQ(r.code, 0) << r.out;
@@ -118,49 +174,59 @@ TEST(MenuLook, ThePlayCaptionInRussianIsDrawnWithCyrillicGlyphs) {
 
   // The Russian entry's font, as the content names it.
   const std::string font = asset(asset("Languages/Russian")["font"]["asset"].get<std::string>())["file"].get<std::string>();
+  const nlohmann::json boot = scene("Boot");
+  const nlohmann::json russian = asset("Localization/Russian")["texts"];
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
-  std::vector<std::string> real, boxes;
   {
     lantern::SdlRenderer renderer(sdl);
     EXPECT_TRUE(renderer.provides_glyphs("Играть", font)) << font;
     EXPECT_FALSE(renderer.provides_glyphs("\xF3\xB0\x80\x80", font)) << "a private-use character has none";
 
-    // The caption's place (over the Play button, 100 x 36 around its middle),
-    // its colour and size, drawn here with real glyphs and with missing ones.
-    auto draw = [&](const std::string& text) {
-      lantern::FrameDraw f;
-      f.width = 1280;
-      f.height = 720;
-      lantern::UiDraw button;
-      button.rect = {{208, 108}, {144, 72}};
-      button.color = {0.478f, 0.243f, 0.204f, 1};
-      lantern::UiDraw label;
-      label.kind = lantern::UiDraw::Label;
-      label.rect = {{230, 126}, {100, 36}};
-      label.color = {0.933f, 0.894f, 0.784f, 1};
-      label.text = text;
-      label.font_pixels = 26;
-      label.font = font;
-      f.ui = {button, label};
-      renderer.draw(f);
-      SDL_Surface* s = renderer.read_frame(nullptr);
-      auto shape = s ? lit_shape(s, 210, 110, 140, 68) : std::vector<std::string>{};
-      if (s) SDL_FreeSurface(s);
-      return shape;
-    };
-    real = draw("Играть");
-    std::string missing;
-    for (int i = 0; i < 6; ++i) missing += "\xF3\xB0\x80\x80";
-    boxes = draw(missing);
+    const struct {
+      const char* button;
+      float picture_width;
+      const char* text;
+    } cases[] = {{"PlayButton", 144, "Играть"}, {"ResumeButton", 144, "Продолжить"}, {"SavedGamesButton", 216, "Сохранения"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.button);
+      CaptionPlace place = caption_of(boot, c.button, c.picture_width);
+      ASSERT_FALSE(place.key.empty()) << "the button has a caption label";
+      ASSERT_EQ(russian.value(place.key, ""), c.text);
+      place.label.font = font;
+      // The button's picture area, inset past its outline.
+      const lantern::ScreenRect& b = place.button.rect;
+      const int x0 = static_cast<int>(b.min.x) + 2, y0 = static_cast<int>(b.min.y) + 2;
+      const int w = static_cast<int>(b.size.x) - 4, h = static_cast<int>(b.size.y) - 4;
+      // The caption drawn here on a plain button, with real glyphs and with missing ones.
+      auto draw = [&](const std::string& text) {
+        lantern::FrameDraw f;
+        f.width = 1280;
+        f.height = 720;
+        lantern::UiDraw label = place.label;
+        label.text = text;
+        f.ui = {place.button, label};
+        renderer.draw(f);
+        SDL_Surface* s = renderer.read_frame(nullptr);
+        auto shape = s ? lit_shape(s, x0, y0, w, h) : std::vector<std::string>{};
+        if (s) SDL_FreeSurface(s);
+        return shape;
+      };
+      const std::vector<std::string> real = draw(c.text);
+      std::string missing;
+      for (std::size_t i = 0; i < std::string_view(c.text).size() / 2; ++i) missing += "\xF3\xB0\x80\x80";
+      const std::vector<std::string> boxes = draw(missing);
+
+      float middle = 0;
+      const std::vector<std::string> shown = lit_shape(shot.surface.get(), x0, y0, w, h, &middle);
+      ASSERT_FALSE(shown.empty()) << "the caption is drawn";
+      EXPECT_NEAR(middle, b.center().x, 3) << "centred on its button";
+      ASSERT_FALSE(boxes.empty());
+      // Edges blend with the button beneath, so a few cells may differ.
+      EXPECT_LT(difference(shown, real), 0.01) << "the glyphs of the caption's font";
+      EXPECT_GT(difference(shown, boxes), 0.1) << "not the boxes of missing glyphs";
+    }
   }
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(target);
-
-  const std::vector<std::string> shown = lit_shape(shot.surface.get(), 210, 110, 140, 68);
-  ASSERT_FALSE(shown.empty()) << "the caption is drawn";
-  ASSERT_FALSE(boxes.empty());
-  // Edges blend with the button beneath, so a few cells may differ.
-  EXPECT_LT(difference(shown, real), 0.01) << "the glyphs of the caption's font";
-  EXPECT_GT(difference(shown, boxes), 0.1) << "not the boxes of missing glyphs";
 }

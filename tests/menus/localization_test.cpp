@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "contracts/localisation.h"
@@ -209,8 +211,25 @@ TEST_F(MenusTest, EveryBootLabelShowsItsTableEntryAndFollowsALanguageChange) {
   ASSERT_EQ(s->GetLanguage(), "Russian");
   Localization tables;
   ASSERT_EQ(tables.read_tables(content->root() / "Resources" / Localization::Folder), 3);
+  // The menu's buttons are wordless pictures: every word on them is one of these.
+  const std::vector<std::string> captions = {
+      "ResumeButton/ResumeButtonCaptionCanvas/ResumeButtonCaption",
+      "SendIdButton/SendIdButtonCaptionCanvas/SendIdButtonCaption",
+      "DisplayButton/DisplayButtonCaptionCanvas/DisplayButtonCaption",
+      "AchievementsButton/AchievementsButtonCaptionCanvas/AchievementsButtonCaption",
+      "RateButton/RateButtonCaptionCanvas/RateButtonCaption",
+      "StoreButton/StoreButtonCaptionCanvas/StoreButtonCaption",
+      "SavedGamesButton/SavedGamesButtonCaptionCanvas/SavedGamesButtonCaption",
+      "InfoButton/InfoButtonCaptionCanvas/InfoButtonCaption",
+      "MusicOnButton/MusicOnButtonCaptionCanvas/MusicOnButtonCaption/MusicOnButtonName",
+      "MusicOnButton/MusicOnButtonCaptionCanvas/MusicOnButtonCaption/MusicOnButtonState",
+      "MusicOffButton/MusicOffButtonCaptionCanvas/MusicOffButtonCaption/MusicOffButtonState",
+      "SoundOnButton/SoundOnButtonCaptionCanvas/SoundOnButtonCaption/SoundOnButtonName",
+      "SoundOffButton/SoundOffButtonCaptionCanvas/SoundOffButtonCaption/SoundOffButtonState",
+  };
   auto check = [&](const std::string& language) {
     tables.set_current_language(language);
+    std::set<std::string> seen;
     int translated = 0;
     for (LocalizeTextTMP* l : w.find_objects_of_type<LocalizeTextTMP>(true)) {
       // Hidden labels translate when first shown; the pop-ups' get their key when they open.
@@ -218,9 +237,11 @@ TEST_F(MenusTest, EveryBootLabelShowsItsTableEntryAndFollowsALanguageChange) {
       ASSERT_TRUE(l->isInit) << l->game_object()->path();
       EXPECT_NE(tables.translate(l->LocalizationKey), l->LocalizationKey) << "a table entry for " << l->LocalizationKey;
       EXPECT_EQ(text_of(l), tables.translate(l->LocalizationKey)) << l->game_object()->path();
+      seen.insert(l->game_object()->path());
       ++translated;
     }
     EXPECT_GE(translated, 4);
+    for (const std::string& c : captions) EXPECT_TRUE(seen.contains(c)) << language << ": " << c;
   };
   check("Russian");
   s->SetLocalization("English");

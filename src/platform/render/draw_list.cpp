@@ -256,6 +256,7 @@ void collect_element(GameObject& o, const PictureSize& picture_size, std::vector
         d.color = t->color();
         d.text = t->text();
         d.font_pixels = t->font_size() * scale;
+        d.centred = t->centred();
         d.font = font_file(o, t->font());
         d.rich = has_colour_tags(d.text);
         out.push_back(d);

@@ -43,6 +43,7 @@ LANTERN_REGISTER(Text) {
   t.field("text", &Text::text_);
   t.field("font", &Text::font_);
   t.field("fontSize", &Text::font_size_);
+  t.field("centred", &Text::centred_);
   LANTERN_OP(set_text);
 }
 

@@ -96,11 +96,13 @@ class Text : public Graphic {
   void set_font(std::shared_ptr<Asset> f) { font_ = std::move(f); }
   float font_size() const { return font_size_; }
   void set_font_size(float s) { font_size_ = s; }
+  bool centred() const { return centred_; }
 
   // Designer fields.
   std::string text_;
   std::shared_ptr<Asset> font_;
   float font_size_ = 36;
+  bool centred_ = false;  // in the middle of its box, as a button's caption; else from the top left
 };
 
 }  // namespace lantern
