@@ -4,6 +4,8 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -143,12 +145,17 @@ int serve(const Args& a) {
   }
   std::printf("Listening on http://%s:%d\n", host.c_str(), bound);
   std::fflush(stdout);
+  std::atomic<bool> listen_over{false};
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
+    // A signal that comes before the accept loop has started would be lost
+    // (stopping a server that is not running does nothing).
+    while (!listen_over && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
   });
   const bool ok = server.listen_after_bind();
+  listen_over = true;
   if (stopper.joinable()) {
     // The server may have ended on its own: wake the waiting thread.
     if (server.is_running() || !ok) pthread_kill(stopper.native_handle(), SIGTERM);

@@ -93,6 +93,16 @@ TEST_F(Backend, SignInRegistersAndARestartedBackendKnowsThePlayer) {
   EXPECT_EQ(again->Build, 12);
 }
 
+TEST_F(Backend, AStopRightAfterTheStartEndsTheServer) {
+  // The signal may arrive before the accept loop runs; it must not be lost
+  // (a lost one left the server, and whoever waits for it, hanging).
+  for (int i = 0; i < 20; ++i) {
+    BackendProcess backend(db());
+    ASSERT_FALSE(backend.url().empty());
+    EXPECT_EQ(backend.stop(), 0) << "run " << i;
+  }
+}
+
 TEST_F(Backend, BadRequestsGetAnErrorDocumentAndTheServerStaysUp) {
   BackendProcess backend(db());
   point_at(backend.url());
