@@ -114,10 +114,10 @@ void StateMap::set(const std::string& key, SaveText value) {
   }
 }
 
-SaveText* StateMap::add_new(std::string&& key) {
+SaveText* StateMap::add_new(std::string_view key) {
   if (free_count_ > 0 || 2 * (size() + 1) > index_.size()) {
     if (contains(key)) return nullptr;
-    set(key, std::nullopt);
+    set(std::string(key), std::nullopt);
     return find(key);
   }
   const std::size_t mask = index_.size() - 1;
@@ -127,9 +127,12 @@ SaveText* StateMap::add_new(std::string&& key) {
   if (hash_size_ == 0) hash_size_ = prime_at_least(0);
   if (slots_.size() >= static_cast<std::size_t>(hash_size_)) hash_size_ = prime_at_least(2 * static_cast<long long>(slots_.size()));
   index_[b] = static_cast<int>(slots_.size());
-  slots_.push_back(Slot{Entry{std::move(key), std::nullopt}, -1, true});
+  // Built in its place: no key or slot is moved.
+  Slot& slot = slots_.emplace_back();
+  slot.entry.key.assign(key.data(), key.size());
+  slot.used = true;
   ++version_;
-  return &slots_.back().entry.value;
+  return &slot.entry.value;
 }
 
 bool StateMap::remove(std::string_view key) {

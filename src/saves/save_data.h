@@ -41,7 +41,7 @@ class StateMap {
   void set(const std::string& key, SaveText value);
   // Adds a key that is not there yet, looking it up once, and answers its
   // (null) value to fill in; null, and the key not taken, when it is there.
-  SaveText* add_new(std::string&& key);
+  SaveText* add_new(std::string_view key);
   bool remove(std::string_view key);
   void clear();
  private:

@@ -615,7 +615,14 @@ class Builder {
   // stream's budget; each further copy pays a reference there and its bytes
   // against a wider one, which a text referenced thousands of times still meets.
   SaveText text(const Value& v, const char* what) {
-    if (v.kind == Value::Null) return std::nullopt;
+    std::string_view s;
+    if (!text_view(v, what, s)) return std::nullopt;
+    return std::string(s);
+  }
+  // The text in the stream itself, for callers that build the string in its
+  // place; false for null.
+  bool text_view(const Value& v, const char* what, std::string_view& out) {
+    if (v.kind == Value::Null) return false;
     const Node& n = target(v, Node::String, what);
     std::uint8_t& seen = texts_seen_[p_.index_of(n)];
     if (!seen) {
@@ -626,7 +633,8 @@ class Builder {
       if (n.count > copies_budget_) refuse("the stream expands far beyond its size");
       copies_budget_ -= n.count;
     }
-    return std::string(p_.text(n));
+    out = p_.text(n);
+    return true;
   }
 
   // Calls f(value) for the first `limit` elements, nulls of runs included.
@@ -712,11 +720,11 @@ class Builder {
         if (e.kind == Value::Null) refuse("a key-value pair is null");
         const Node& pair = instance(e, Role::Pair, "a key-value pair");
         const PairMembers& at = pair_members(pair);
-        SaveText key = text(p_.value(pair.first + at.key), "a key");
-        if (!key) refuse("a dictionary key is null");
-        SaveText* value = out.add_new(std::move(*key));
-        if (!value) refuse("the dictionary key '" + printable(*key) + "' appears twice");
-        *value = text(p_.value(pair.first + at.value), "a value");
+        std::string_view key;
+        if (!text_view(p_.value(pair.first + at.key), "a key", key)) refuse("a dictionary key is null");
+        SaveText* value = out.add_new(key);
+        if (!value) refuse("the dictionary key '" + printable(key) + "' appears twice");
+        if (std::string_view v; text_view(p_.value(pair.first + at.value), "a value", v)) value->emplace(v);
       });
     }
     out.restore_state(int32_or(n, "Version", 0), int32_or(n, "HashSize", 0), has_pairs);

@@ -144,3 +144,71 @@ TEST_F(RoutineTest, ARoutineMayStopItself) {
   w.run_frames(3);
   EXPECT_EQ(n, 1);
 }
+
+// Routines resume in the order they were started, whatever each waits on, and
+// one started during a frame joins the end of that order.
+TEST_F(RoutineTest, ResumeOrderFollowsStartOrderAcrossWaitKinds) {
+  std::string log;
+  bool go = false;
+  RoutineHandle hb;
+  auto each_frame = [&](char tag) -> Routine {
+    for (;;) {
+      log += tag;
+      co_await next_frame();
+    }
+  };
+  auto timed = [&](char tag) -> Routine {
+    for (;;) {
+      log += tag;
+      co_await seconds(0);
+      log += tag;
+      co_await next_frame();
+    }
+  };
+  auto waits_for_go = [&](char tag) -> Routine {
+    for (;;) {
+      co_await until([p = &go] { return *p; });
+      go = false;
+      log += tag;
+    }
+  };
+  auto inner = [&]() -> Routine {
+    log += 'e';
+    co_await next_frame();
+  };
+  auto nested = [&](char tag) -> Routine {
+    for (;;) {
+      co_await inner();
+      log += tag;
+    }
+  };
+  auto stopper = [&](char tag) -> Routine {
+    for (;;) {
+      log += tag;
+      if (w.time().frame_count() == 3) host->stop_routine(hb);
+      co_await next_frame();
+    }
+  };
+  auto starter = [&](char tag) -> Routine {
+    for (;;) {
+      log += tag;
+      go = true;
+      if (w.time().frame_count() == 2) host->start_routine(each_frame('F'));
+      co_await next_frame();
+    }
+  };
+  host->start_routine(stopper('A'));
+  hb = host->start_routine(timed('B'));
+  host->start_routine(waits_for_go('D'));
+  host->start_routine(starter('C'));
+  host->start_routine(nested('E'));
+  std::vector<std::string> per_frame{log};
+  for (int i = 0; i < 4; ++i) {
+    log.clear();
+    w.step();
+    per_frame.push_back(log);
+  }
+  // Frame 0 runs each to its first wait. The condition waiter comes before
+  // the routine that sets its flag, so it sees the flag a frame later.
+  EXPECT_EQ(per_frame, (std::vector<std::string>{"ABCe", "ABDCEe", "ABDCFEe", "ADCEeF", "ADCEeF"}));
+}

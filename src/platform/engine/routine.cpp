@@ -78,12 +78,16 @@ void RoutineScheduler::resume(RoutineEntry& e) {
     e.async_ready = nullptr;
     e.async_keep.reset();
   }
+  run(e);
+}
+
+inline void RoutineScheduler::run(RoutineEntry& e) {
   e.wait = WaitKind::None;
   e.running = true;
   e.active.resume();
   e.running = false;
   // The root's final suspend marks the run finished; an exception ends it too.
-  if (!e.finished) {
+  if (!e.finished) [[likely]] {
     // It suspended on a wait armed just now: measure the wait from this
     // world's clock (a routine waits at least until a later frame). Frame
     // waits, the common case, need nothing more.
@@ -91,6 +95,10 @@ void RoutineScheduler::resume(RoutineEntry& e) {
     if (e.wait != WaitKind::Frame) stamp_wait(e);
     return;
   }
+  finished(e);
+}
+
+void RoutineScheduler::finished(RoutineEntry& e) {
   dirty_ = true;
   if (auto error = std::exchange(e.root.promise().error, nullptr)) {
     try {
@@ -142,6 +150,12 @@ void RoutineScheduler::tick_frame() {
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *entries_[i];
+    // Most routines wait frame by frame: they have nothing to clear or test
+    // but the frame, and stay in their place so the order holds.
+    if (e.wait == WaitKind::Frame) {
+      if (now.frame > e.wake_frame && !(e.finished || e.stopped || e.running)) run(e);
+      continue;
+    }
     if (e.finished || e.stopped || e.running) continue;
     // Whatever a routine waits on, it resumes on a later frame at the earliest.
     if (e.wait != WaitKind::None && now.frame <= e.wake_frame) continue;

@@ -26,6 +26,8 @@ class RoutineScheduler {
 
  private:
   void resume(RoutineEntry& e);
+  void run(RoutineEntry& e);
+  void finished(RoutineEntry& e);
   void stamp_wait(RoutineEntry& e) const;
   void sweep();
   detail::RoutineClock clock_;
