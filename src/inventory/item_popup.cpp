@@ -46,7 +46,7 @@ void show_key(Component* label, const std::string& key) {
     localized->SetKey(key);
     localized->RefreshString();
   } else if (auto* text = dynamic_cast<Text*>(label)) {
-    // Until localised labels exist, a plain label shows the key itself.
+    // A plain label a designer bound shows the key itself.
     text->set_text(key);
   }
 }

@@ -4,30 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/world.h"
+#include "platform/services/json_file.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 
 namespace lantern {
 namespace {
-
-// The file's document: an empty object when there is no file yet; nullopt
-// when it exists but is no JSON object.
-std::optional<nlohmann::json> read_document(const std::filesystem::path& file, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return nlohmann::json::object();
-  auto text = files::read_all(file, error);
-  if (!text) return std::nullopt;
-  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
-    if (error) *error = file.string() + ": " + deep;
-    return std::nullopt;
-  }
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    if (error) *error = file.string() + " is not a cloud save document";
-    return std::nullopt;
-  }
-  return doc;
-}
 
 std::optional<CloudValue> to_value(const nlohmann::json& v) {
   if (v.is_number_integer()) return CloudValue(v.get<std::int64_t>());
@@ -45,7 +27,7 @@ nlohmann::json to_json(const CloudValue& v) {
 LocalCloudSave::LocalCloudSave(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::optional<CloudMap> LocalCloudSave::read(std::string* error) const {
-  auto doc = read_document(file_, error);
+  auto doc = read_json_object(file_, "cloud save", error);
   if (!doc) return std::nullopt;
   CloudMap out;
   for (auto& [k, v] : doc->items())
@@ -55,7 +37,7 @@ std::optional<CloudMap> LocalCloudSave::read(std::string* error) const {
 
 void LocalCloudSave::ForceSave(const CloudMap& data, SaveDone done) {
   std::string error;
-  auto doc = read_document(file_, &error);
+  auto doc = read_json_object(file_, "cloud save", &error);
   bool ok = false;
   if (doc) {
     // Entries of other kinds stay as they are.

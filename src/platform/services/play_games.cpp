@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/services/json_file.h"
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
@@ -22,16 +23,10 @@ struct PlayGamesHub {
 // The file's document: an empty object when there is none yet; nullopt (with
 // the reason) when it exists but is no document of ours.
 std::optional<nlohmann::json> read_document(const std::filesystem::path& file, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return nlohmann::json::object();
-  auto text = files::read_all(file, error);
-  if (!text) return std::nullopt;
-  if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
-    *error = file.string() + ": " + deep;
-    return std::nullopt;
-  }
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  bool usable = !doc.is_discarded() && doc.is_object() && (!doc.contains("player") || doc["player"].is_object()) &&
+  auto read = read_json_object(file, "Play Games", error);
+  if (!read) return std::nullopt;
+  nlohmann::json& doc = *read;
+  bool usable = (!doc.contains("player") || doc["player"].is_object()) &&
                 (!doc.contains("achievements") || doc["achievements"].is_object());
   if (usable && doc.contains("achievements"))
     for (const auto& [id, completed] : doc["achievements"].items()) usable = usable && completed.is_boolean();
@@ -39,7 +34,7 @@ std::optional<nlohmann::json> read_document(const std::filesystem::path& file, s
     *error = file.string() + " is not a Play Games document";
     return std::nullopt;
   }
-  return doc;
+  return read;
 }
 
 std::string text_of(const nlohmann::json& o, const char* key) {
