@@ -11,7 +11,7 @@
 namespace lantern {
 
 namespace {
-Handle<CameraAutoSizeCorrection>& registered(World& w) { return w.attachment<Handle<CameraAutoSizeCorrection>>(); }
+Handle<CameraAutoSizeCorrection>& registered_correction(World& w) { return w.attachment<Handle<CameraAutoSizeCorrection>>(); }
 }  // namespace
 
 bool fittable_aspect(float aspect) { return std::isfinite(aspect) && aspect > 0; }
@@ -33,13 +33,13 @@ LANTERN_REGISTER(CameraAutoSizeCorrection) {
 
 CameraAutoSizeCorrection* CameraAutoSizeCorrection::Instance() {
   World* w = World::running();
-  return w ? registered(*w).get() : nullptr;
+  return w ? registered_correction(*w).get() : nullptr;
 }
 
 void CameraAutoSizeCorrection::awake() {
   // The first scene's persistent object comes back with that scene and is
   // thrown away again; its copy must not take the place of the one alive.
-  if (!registered(world()).get()) registered(world()).reset(this);
+  if (!registered_correction(world()).get()) registered_correction(world()).reset(this);
   isFullscreen = Screen::of(world()).mode() == FullScreenMode::FullScreenWindow;
 }
 
@@ -60,7 +60,7 @@ void CameraAutoSizeCorrection::on_destroy() {
   if (loaded_listener_) world().remove_listener(loaded_listener_);
   if (unloaded_listener_) world().remove_listener(unloaded_listener_);
   loaded_listener_ = unloaded_listener_ = 0;
-  if (registered(world()).get() == this) registered(world()).reset();
+  if (registered_correction(world()).get() == this) registered_correction(world()).reset();
 }
 
 void CameraAutoSizeCorrection::CorrectSize(float size) {

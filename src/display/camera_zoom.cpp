@@ -19,7 +19,7 @@
 namespace lantern {
 
 namespace {
-Handle<CameraSingltonFollow>& registered(World& w) { return w.attachment<Handle<CameraSingltonFollow>>(); }
+Handle<CameraSingltonFollow>& registered_follow(World& w) { return w.attachment<Handle<CameraSingltonFollow>>(); }
 
 // The view's half extents for the main camera.
 Vec2 half_view(const Camera& cam) {
@@ -49,21 +49,21 @@ LANTERN_REGISTER(CameraSingltonFollow) {
 CameraSingltonFollow* CameraSingltonFollow::Instance() {
   World* w = World::running();
   if (!w) return nullptr;
-  if (CameraSingltonFollow* hub = registered(*w).get()) return hub;
+  if (CameraSingltonFollow* hub = registered_follow(*w).get()) return hub;
   CameraSingltonFollow* found = w->find_object_of_type<CameraSingltonFollow>();
   if (found) {
-    registered(*w).reset(found);
+    registered_follow(*w).reset(found);
     w->dont_destroy_on_load(found->game_object());
   }
   return found;
 }
 
 void CameraSingltonFollow::awake() {
-  if (!keep_first_across_scenes(registered(world()))) return;
+  if (!keep_first_across_scenes(registered_follow(world()))) return;
 }
 
 void CameraSingltonFollow::on_destroy() {
-  if (registered(world()).get() == this) registered(world()).reset();
+  if (registered_follow(world()).get() == this) registered_follow(world()).reset();
 }
 
 void CameraSingltonFollow::set_CameraTarget(Vec2 p) {

@@ -91,11 +91,6 @@ Vec3 down(float deg) {
   return {std::sin(r), -std::cos(r), 0};
 }
 
-template <class T>
-bool touches(const Collider2D* other) {
-  return other && other->game_object() && other->game_object()->get_component<T>();
-}
-
 GameObject* place_copy(World& w, const GameObject& original, Scene* scene, Vec3 at, float deg) {
   GameObject* o = w.instantiate(original, nullptr, scene);
   o->set_position(at);

@@ -131,11 +131,6 @@ float wrap360(float deg) {
   return deg < 0 ? deg + 360.0f : deg;
 }
 
-template <class T>
-bool touches(const Collider2D* other) {
-  return other && other->game_object() && other->game_object()->get_component<T>();
-}
-
 }  // namespace
 
 // ---- Pers_36 ------------------------------------------------------------------

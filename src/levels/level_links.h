@@ -8,9 +8,17 @@
 
 #include "cutscenes/animator_helpers.h"
 #include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/physics/collider2d.h"
 
 namespace lantern {
+
+// Whether the collider belongs to an object with a T.
+template <class T>
+bool touches(const Collider2D* other) {
+  return other && other->game_object() && other->game_object()->get_component<T>();
+}
 
 template <class T>
 void find_if_missing(const Component& self, Handle<T>& h) {

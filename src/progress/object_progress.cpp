@@ -1,4 +1,5 @@
 #include "progress/object_progress.h"
+#include "progress/slot_support.h"
 
 #include "contracts/scene_switching.h"
 #include "core/game_progress_manager.h"
@@ -52,8 +53,6 @@ const std::shared_ptr<SceneSaveData>& find_or_add(SceneList& scenes, int id) {
   return scenes[scenes.size() - 1];
 }
 
-int current_scene(const World& world) { return world.get<SceneSwitching>().current_scene_id().value_or(-1); }
-
 }  // namespace
 
 // SceneProgressManager
@@ -100,7 +99,7 @@ void SceneProgressManager::ChangeState(const std::string& obj, const std::string
 }
 
 void SceneProgressManager::SaveGame() {
-  if (current_scene(world()) <= 0) return;
+  if (current_scene(world()).value_or(-1) <= 0) return;
   if (GameProgressManager* m = manager()) m->AutoSave();
 }
 
@@ -161,7 +160,7 @@ void ObjectProgressManager::awake() {
 
 // CheckProgressOnLevel
 
-int CheckProgressOnLevel::scene_id() const { return onManulaIndex ? sceneIndex : current_scene(world()); }
+int CheckProgressOnLevel::scene_id() const { return onManulaIndex ? sceneIndex : current_scene(world()).value_or(-1); }
 
 void CheckProgressOnLevel::Check() {
   GameProgressManager* game = GameProgressManager::Manager();

@@ -33,7 +33,7 @@ const char* kind_name(ParameterKind k) {
 const std::string kEmpty;
 // Events and exit times of more passes than this in one frame are dropped: a
 // near-zero length must not stall the frame.
-constexpr int kMaxPassesPerFrame = 64;
+constexpr int kMaxStatePassesPerFrame = 64;
 
 std::string owner_path(const Component& c) { return c.game_object() ? c.game_object()->path() : std::string("?"); }
 }  // namespace
@@ -331,7 +331,7 @@ void StateMachine::fire_events(const Motion& m, float prev, float cur) {
     const bool at_end = e.time >= len;  // "end of every pass", never at the very start
     float k = prev < base ? 0.0f : std::floor((prev - base) / len) + 1;
     if (at_end && k < 1) k = 1;
-    for (int n = 0; n < kMaxPassesPerFrame; ++n, ++k) {
+    for (int n = 0; n < kMaxStatePassesPerFrame; ++n, ++k) {
       const float at = base + k * len;
       if (at > cur) break;
       if (at > prev) due.emplace_back(at, &e);

@@ -75,7 +75,7 @@ LANTERN_REGISTER(TimelinePlayer) {
 namespace {
 // Wraps of a looping timeline handled within one frame; a frame longer than
 // this many passes skips the rest.
-constexpr int kMaxPassesPerFrame = 64;
+constexpr int kMaxTimelinePassesPerFrame = 64;
 }  // namespace
 
 // ---- content ----------------------------------------------------------------
@@ -268,7 +268,7 @@ void TimelinePlayer::advance(double dt) {
     case WrapMode::Loop: {
       if (len <= 0) return;
       bool inclusive = false;
-      for (int n = 0; n < kMaxPassesPerFrame; ++n) {
+      for (int n = 0; n < kMaxTimelinePassesPerFrame; ++n) {
         if (cur < len) {
           time_ = cur;
           process(prev, cur, inclusive);
