@@ -99,8 +99,8 @@ JsonDoc::~JsonDoc() {
 
 std::unique_ptr<JsonDoc> parse_json_text(std::string_view text) {
   auto doc = std::make_unique<JsonDoc>();
-  simdjson::padded_string padded(text);
-  if (doc->parser_->parse(padded).get(doc->root) != simdjson::SUCCESS) return nullptr;
+  // The parser copies the text into its own padded buffer, kept for the next file.
+  if (doc->parser_->parse(text.data(), text.size()).get(doc->root) != simdjson::SUCCESS) return nullptr;
   return doc;
 }
 
