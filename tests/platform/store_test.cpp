@@ -137,6 +137,10 @@ TEST(Files, ReadAllReadsWhateverTheSizeSays) {
   dir.write("big", big);
   EXPECT_EQ(files::read_all(dir / "empty"), "");
   EXPECT_EQ(files::read_all(dir / "big"), big);
+  const auto spared = files::read_all(dir / "big", nullptr, files::kMaxReadBytes, 64);
+  ASSERT_TRUE(spared);
+  EXPECT_EQ(*spared, big);
+  EXPECT_GE(spared->capacity(), big.size() + 64);
   const auto status = files::read_all("/proc/self/status");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->rfind("Name:", 0), 0u);

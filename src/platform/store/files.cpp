@@ -55,7 +55,8 @@ bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std
   return true;
 }
 
-std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error, std::size_t limit) {
+std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error, std::size_t limit,
+                                    std::size_t spare) {
   auto refuse = [&](std::string why, int fd) -> std::optional<std::string> {
     if (fd >= 0) ::close(fd);
     if (error) *error = std::move(why);
@@ -70,7 +71,7 @@ std::optional<std::string> read_all(const std::filesystem::path& path, std::stri
     return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", fd);
   // Read straight into the result, one byte more than the file holds, so a
   // file that keeps its size ends after two reads.
-  std::string out(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::string out(static_cast<std::size_t>(st.st_size) + 1 + spare, '\0');
   std::size_t have = 0;
   for (;;) {
     // The size may grow while it is read; the limit holds regardless.
@@ -83,6 +84,7 @@ std::optional<std::string> read_all(const std::filesystem::path& path, std::stri
     if (have > limit) return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", fd);
   }
   ::close(fd);
+  out.resize(have + spare);  // zeroes what a grown buffer adds
   out.resize(have);
   return out;
 }
