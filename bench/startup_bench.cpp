@@ -59,19 +59,34 @@ double game_seconds(const std::string& out) {
   return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 9);
 }
 
-// `returning`: the data folder of an earlier run is kept (its settings and
-// journals), only its autosave goes; otherwise every run is a first start.
+std::vector<std::string> play_args(const std::filesystem::path& data, const std::vector<std::string>& extra) {
+  std::vector<std::string> args{LANTERN_BIN, "play", "--headless", "--content", LANTERN_DEMO_DIR, "--data-dir", data.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// `returning`: every run starts from the data folder one earlier run left (its
+// settings and journals, without its autosave, which would resume the game),
+// so each is a player's second start and the journals do not grow from run to
+// run; otherwise every run is a first start.
 void play(benchmark::State& state, std::vector<std::string> extra, bool returning = false) {
-  const auto data = std::filesystem::temp_directory_path() / ("lantern-startup-bench-" + std::to_string(getpid()));
+  namespace fs = std::filesystem;
+  const auto data = fs::temp_directory_path() / ("lantern-startup-bench-" + std::to_string(getpid()));
+  const auto earlier = data.string() + "-earlier";
   double game = 0, wall = 0;
-  std::filesystem::remove_all(data);
+  fs::remove_all(data);
+  fs::remove_all(earlier);
+  if (returning) {
+    if (!run(play_args(earlier, {"--frames", "1"})).ok) {
+      state.SkipWithError("lantern play failed");
+      return;
+    }
+    fs::remove(fs::path(earlier) / "AutoSave.save");
+  }
   for (auto _ : state) {
-    // An autosave left behind would resume the game.
-    if (returning) std::filesystem::remove(data / "AutoSave.save");
-    else std::filesystem::remove_all(data);
-    std::vector<std::string> args{LANTERN_BIN, "play", "--headless", "--content", LANTERN_DEMO_DIR, "--data-dir", data.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const Run r = run(args);
+    fs::remove_all(data);
+    if (returning) fs::copy(earlier, data, fs::copy_options::recursive);
+    const Run r = run(play_args(data, extra));
     if (!r.ok) {
       state.SkipWithError("lantern play failed");
       break;
@@ -80,19 +95,33 @@ void play(benchmark::State& state, std::vector<std::string> extra, bool returnin
     game += game_seconds(r.out);
     wall += r.seconds;
   }
-  std::filesystem::remove_all(data);
+  fs::remove_all(data);
+  fs::remove_all(earlier);
   state.counters["times_real_time"] = wall > 0 ? game / wall : 0;
 }
 
 void BM_PlayOneFrame(benchmark::State& state) { play(state, {"--frames", "1"}); }
 BENCHMARK(BM_PlayOneFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A player's later starts: the first start's settings writes are behind it.
+// A player's later start: the first start's settings writes are behind it.
 void BM_PlayOneFrameReturning(benchmark::State& state) { play(state, {"--frames", "1"}, true); }
 BENCHMARK(BM_PlayOneFrameReturning)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Walkthrough(benchmark::State& state) { play(state, {"--script", LANTERN_DEMO_DIR "/walkthrough.script"}); }
 BENCHMARK(BM_Walkthrough)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The binary's own start and exit, with no game: the floor under every row above.
+void BM_Help(benchmark::State& state) {
+  for (auto _ : state) {
+    const Run r = run({LANTERN_BIN, "--help"});
+    if (!r.ok) {
+      state.SkipWithError("lantern --help failed");
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+  }
+}
+BENCHMARK(BM_Help)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // lantern: the game runtime and its tools, one binary with subcommands.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,10 @@ static void usage(std::FILE* out) {
 }
 
 int main(int argc, char** argv) {
+  // Large blocks (parser buffers, whole files) come from the heap and freed
+  // memory stays there, so a block read again touches no fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   remember_command_line(argc, argv);
   if (argc < 2) {
     usage(stderr);

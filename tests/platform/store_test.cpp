@@ -127,6 +127,29 @@ TEST(Files, ReadAllRefusesDevicesFoldersAndFilesBeyondTheLimit) {
   }
 }
 
+// Files whose size says nothing of their content (the kernel's, size 0) and
+// files of many reads come back whole, and the limit still holds for them.
+TEST(Files, ReadAllReadsWhateverTheSizeSays) {
+  TempDir dir;
+  dir.write("empty", "");
+  std::string big(300000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  dir.write("big", big);
+  EXPECT_EQ(files::read_all(dir / "empty"), "");
+  EXPECT_EQ(files::read_all(dir / "big"), big);
+  const auto spared = files::read_all(dir / "big", nullptr, files::kMaxReadBytes, 64);
+  ASSERT_TRUE(spared);
+  EXPECT_EQ(*spared, big);
+  EXPECT_GE(spared->capacity(), big.size() + 64);
+  const auto status = files::read_all("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->rfind("Name:", 0), 0u);
+  EXPECT_NE(status->find("\nPid:"), std::string::npos);
+  std::string why;
+  EXPECT_FALSE(files::read_all("/proc/self/status", &why, 10));
+  EXPECT_EQ(why, "/proc/self/status is larger than 10 bytes");
+}
+
 TEST(Files, AtomicWriteReplacesWholeOrNothing) {
   TempDir dir;
   const auto file = dir.path() / "AutoSave.save";

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,36 @@ TEST(LocalizationTables, BadTablesAndEntriesAreSkippedWithOneErrorEach) {
   EXPECT_EQ(log.of(LogType::Error).size(), 4u);
   EXPECT_TRUE(log.contains("\"Menu.Count\" is not a text", LogType::Error));
   EXPECT_TRUE(log.contains("Nameless.json names no", LogType::Error));
+}
+
+// Of a repeated key the last counts, errors come in key order, and a text
+// after a byte-order mark or with a number beyond 64 bits is still a table.
+TEST(LocalizationTables, RepeatedKeysMarksAndHugeNumbersReadOneWay) {
+  struct Case {
+    std::string text;
+    std::string language, key, value;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {R"({"language": "German", "language": "English", "texts": {"B": 1, "A": "a", "B": "b"}})", "English", "B", "b", {}},
+      {R"({"language": "English", "texts": {"Z": 1, "A": [], "M": "m"}})", "English", "M", "m",
+       {"t: \"A\" is not a text; entry skipped", "t: \"Z\" is not a text; entry skipped"}},
+      {"\xEF\xBB\xBF{\"language\": \"English\", \"texts\": {\"K\": \"k\"}}", "English", "K", "k", {}},
+      {R"({"language": "English", "texts": {"N": 123456789012345678901234567890, "K": "k"}})", "English", "K", "k",
+       {"t: \"N\" is not a text; entry skipped"}},
+      {R"({"language": "English", "texts": {"K": "k"}, "language": ""})", "", "", "", {"t names no \"language\"; table skipped"}},
+  };
+  for (const auto& c : cases) {
+    Localization tables;
+    std::vector<std::string> errors;
+    const bool added = tables.add_table(c.text, "t", [&](const std::string& m) { errors.push_back(m); });
+    EXPECT_EQ(errors, c.errors) << c.text;
+    EXPECT_EQ(added, !c.language.empty()) << c.text;
+    if (!added) continue;
+    EXPECT_EQ(tables.languages(), std::vector<std::string>{c.language}) << c.text;
+    tables.set_current_language(c.language);
+    EXPECT_EQ(tables.translate(c.key), c.value) << c.text;
+  }
 }
 
 TEST(LocalizationTables, MissingKeyShowsTheKeyWarnedOncePerLanguage) {

@@ -25,8 +25,12 @@ Content* Content::running() {
 namespace {
 bool safe_relative(const std::string& p) {
   if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos) return false;
-  for (auto& part : fs::path(p))
-    if (part == "..") return false;
+  // No part of it is "..": asked of the text, as every asset reference asks it.
+  for (std::size_t at = 0; at <= p.size();) {
+    const std::size_t end = std::min(p.find('/', at), p.size());
+    if (std::string_view(p).substr(at, end - at) == "..") return false;
+    at = end + 1;
+  }
   return true;
 }
 

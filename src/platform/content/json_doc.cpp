@@ -53,13 +53,13 @@ struct Parsed {
 Parsed parse_file(const fs::path& root, const std::string& rel, ContentProblems& problems) {
   Parsed out;
   std::string why;
-  auto text = files::read_all(root / rel, &why);
+  auto text = files::read_all(root / rel, &why, files::kMaxReadBytes, simdjson::SIMDJSON_PADDING);
   if (!text) {
     problems.add(rel, "", why);
     return out;
   }
   // The parser's depth limit keeps what it accepts within what readers may recurse.
-  if ((out.simd = parse_json_text(*text))) return out;
+  if ((out.simd = parse_json_text(*text, true))) return out;
   // Refused or not valid JSON. Too deep a file is refused before the second
   // parser recurses into it; otherwise that one names the line and column.
   if (std::string deep = files::json_nesting_problem(*text); !deep.empty()) {
@@ -97,10 +97,10 @@ JsonDoc::~JsonDoc() {
   if (auto& pool = parser_pool(); parser_ && pool.size() < 4) pool.push_back(std::move(parser_));
 }
 
-std::unique_ptr<JsonDoc> parse_json_text(std::string_view text) {
+std::unique_ptr<JsonDoc> parse_json_text(std::string_view text, bool padded) {
   auto doc = std::make_unique<JsonDoc>();
-  simdjson::padded_string padded(text);
-  if (doc->parser_->parse(padded).get(doc->root) != simdjson::SUCCESS) return nullptr;
+  // Unless padded, the parser copies the text into its own padded buffer, kept for the next file.
+  if (doc->parser_->parse(text.data(), text.size(), !padded).get(doc->root) != simdjson::SUCCESS) return nullptr;
   return doc;
 }
 

@@ -44,15 +44,16 @@ class JsonDoc {
   JsonValue root;
 
  private:
-  friend std::unique_ptr<JsonDoc> parse_json_text(std::string_view text);
+  friend std::unique_ptr<JsonDoc> parse_json_text(std::string_view text, bool padded);
   std::unique_ptr<simdjson::dom::parser> parser_;
 };
 
 // Reads and parses a file as read_json_file does, with the same problems.
 std::unique_ptr<JsonDoc> read_json_doc(const std::filesystem::path& root, const std::string& rel,
                                        ContentProblems& problems);
-// Null when simdjson refuses the text.
-std::unique_ptr<JsonDoc> parse_json_text(std::string_view text);
+// Null when simdjson refuses the text. `padded`: simdjson::SIMDJSON_PADDING
+// readable bytes follow the text, so it is parsed where it is.
+std::unique_ptr<JsonDoc> parse_json_text(std::string_view text, bool padded = false);
 // The same values as an nlohmann document; null if it cannot be written.
 std::unique_ptr<JsonDoc> reparse(const nlohmann::ordered_json& doc);
 

@@ -1,6 +1,7 @@
 #include "platform/engine/reflect.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/engine/name_map.h"
 
@@ -52,39 +53,62 @@ namespace detail {
 // __FILE__ as the compiler was given it, cut to the part from the tree's
 // "src/" (or "tests/") on, so the index reads the same on every machine.
 std::string source_path(const char* file) {
-  const std::string f = file;
-  for (const char* top : {"src/", "tests/"})
-    if (f.rfind(top, 0) == 0) return f;
-  std::size_t at = std::string::npos;
-  for (const char* top : {"/src/", "/tests/"}) {
+  const std::string_view f = file;
+  for (std::string_view top : {"src/", "tests/"})
+    if (f.substr(0, top.size()) == top) return std::string(f);
+  std::size_t at = std::string_view::npos;
+  for (std::string_view top : {"/src/", "/tests/"}) {
     const auto p = f.rfind(top);
-    if (p != std::string::npos && (at == std::string::npos || p > at)) at = p;
+    if (p != std::string_view::npos && (at == std::string_view::npos || p > at)) at = p;
   }
-  return at == std::string::npos ? f.substr(f.find_last_of('/') + 1) : f.substr(at + 1);
+  if (at != std::string_view::npos) return std::string(f.substr(at + 1));
+  const auto slash = f.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? f : f.substr(slash + 1));
 }
 }  // namespace detail
 
 namespace registry {
 namespace {
+// Entries in the order static initialisation made them.
+Entry* first_entry = nullptr;
+Entry** last_entry = &first_entry;
+bool indexed = false;
+
+using Index = std::unordered_map<std::string_view, const Entry*, NameHash, std::equal_to<>>;
+void put(Index& index, const Entry& e) { index[e.name] = &e; }  // a later one of the same name wins
+
 // Content loading looks a type up for every component it builds, so lookups
 // hash; all() sorts by name when asked.
-NameMap<TypeInfo*>& table() {
-  static NameMap<TypeInfo*> t;
-  return t;
+Index& index() {
+  static Index made = [] {
+    Index i;
+    for (const Entry* e = first_entry; e; e = e->next) put(i, *e);
+    indexed = true;
+    return i;
+  }();
+  return made;
 }
 }  // namespace
+
+Entry::Entry(const char* n, const TypeInfo& (*g)()) : name(n), get(g) {
+  *last_entry = this;
+  last_entry = &next;
+  // Only while static initialisation still runs (one thread): a type whose
+  // file is initialised after the first lookup.
+  if (indexed) put(index(), *this);
+}
+
 const TypeInfo* find(std::string_view name) {
-  const auto& t = table();
-  auto it = t.find(name);
-  return it == t.end() ? nullptr : it->second;
+  const auto& i = index();
+  auto it = i.find(name);
+  return it == i.end() ? nullptr : &it->second->get();
 }
 std::vector<const TypeInfo*> all() {
   std::vector<const TypeInfo*> out;
-  for (auto& [k, v] : table()) out.push_back(v);
+  for (auto& [name, e] : index()) out.push_back(&e->get());
   std::sort(out.begin(), out.end(), [](const TypeInfo* x, const TypeInfo* y) { return x->name < y->name; });
   return out;
 }
-void add(TypeInfo* t) { table()[t->name] = t; }
 }  // namespace registry
 
 }  // namespace lantern

@@ -114,9 +114,18 @@ struct TypeInfo {
 };
 
 namespace registry {
+// Every registered type is built when it is first asked for, so a start
+// pays only for the types it uses. `find` and `all` build what they answer.
 const TypeInfo* find(std::string_view name);
 std::vector<const TypeInfo*> all();
-void add(TypeInfo* t);
+// One per LANTERN_REGISTER, made at static initialisation: a name and the
+// function that builds the type, with nothing allocated.
+struct Entry {
+  Entry(const char* name, const TypeInfo& (*get)());
+  const char* name;
+  const TypeInfo& (*get)();
+  Entry* next = nullptr;
+};
 }  // namespace registry
 
 // Builder used inside LANTERN_REGISTER bodies.
@@ -351,7 +360,6 @@ TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&), const 
   }
   TypeBuilder<T> b(*t);
   body(b);
-  registry::add(t);
   return t;
 }
 }  // namespace detail
@@ -379,7 +387,7 @@ TypeInfo* make_type_info(const char* name, void (*body)(TypeBuilder<T>&), const 
         ::lantern::detail::make_type_info<T, ::lantern::detail::BaseOf<T>>(NAME, &lantern_register_##T, __FILE__); \
     return *info;                                                                                  \
   }                                                                                                \
-  [[maybe_unused]] static const ::lantern::TypeInfo& lantern_registered_##T = T::static_type();    \
+  static ::lantern::registry::Entry lantern_registered_##T{NAME, &T::static_type};                 \
   static void lantern_register_##T([[maybe_unused]] ::lantern::TypeBuilder<T>& t)
 
 #define LANTERN_REGISTER(T) LANTERN_REGISTER_AS(T, #T)

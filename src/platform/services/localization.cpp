@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/engine/world.h"
+#include "platform/store/files.h"
 #include "platform/store/log.h"
 
 namespace lantern {
@@ -91,32 +96,84 @@ bool Localization::add_table(std::string_view json_text, const std::string& wher
   return add_table(json_text, where, [](const std::string& message) { log::error("Localization: {0}", message); });
 }
 
+namespace {
+// What a table file says, from either reader: of a repeated key the last
+// wins, and entries come in key order, as the plain parse gives them.
+struct TableText {
+  bool object = false;
+  std::optional<std::string> language;  // when it is a text
+  bool texts = false, texts_object = false;
+  std::vector<std::pair<std::string, std::optional<std::string>>> entries;  // a value that is not a text: none
+};
+
+// False when simdjson refuses the text; the plain parse then decides.
+bool read_fast(std::string_view json_text, TableText& out) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(json_text.data(), json_text.size()).get(root) != simdjson::SUCCESS) return false;
+  simdjson::dom::object top;
+  if (root.get_object().get(top) != simdjson::SUCCESS) return true;
+  out.object = true;
+  std::optional<simdjson::dom::element> texts;
+  for (auto field : top) {
+    std::string_view text;
+    if (field.key == "language") out.language = field.value.get_string().get(text) == simdjson::SUCCESS
+                                                     ? std::optional<std::string>(text) : std::nullopt;
+    else if (field.key == "texts") texts = field.value;
+  }
+  simdjson::dom::object entries;
+  out.texts = texts.has_value();
+  out.texts_object = texts && texts->get_object().get(entries) == simdjson::SUCCESS;
+  if (!out.texts_object) return true;
+  std::map<std::string_view, simdjson::dom::element> sorted;
+  for (auto field : entries) sorted[field.key] = field.value;
+  out.entries.reserve(sorted.size());
+  for (auto& [key, value] : sorted) {
+    std::string_view text;
+    out.entries.emplace_back(std::string(key), value.get_string().get(text) == simdjson::SUCCESS
+                                                   ? std::optional<std::string>(text) : std::nullopt);
+  }
+  return true;
+}
+
+// A parse failure covers invalid UTF-8 too: the reader refuses it.
+void read_plain(std::string_view json_text, TableText& out) {
+  const nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return;
+  out.object = true;
+  if (auto lang = doc.find("language"); lang != doc.end() && lang->is_string()) out.language = lang->get<std::string>();
+  auto texts = doc.find("texts");
+  out.texts = texts != doc.end();
+  out.texts_object = out.texts && texts->is_object();
+  if (!out.texts_object) return;
+  for (auto& [key, value] : texts->items())
+    out.entries.emplace_back(key, value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt);
+}
+}  // namespace
+
 bool Localization::add_table(std::string_view json_text, const std::string& where, const Report& report) {
-  nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
-  // A parse failure covers invalid UTF-8 too: the reader refuses it.
-  if (doc.is_discarded() || !doc.is_object()) {
+  TableText t;
+  if (!read_fast(json_text, t)) read_plain(json_text, t);
+  if (!t.object) {
     report(where + " is not a JSON object; table skipped");
     return false;
   }
-  auto lang = doc.find("language");
-  if (lang == doc.end() || !lang->is_string() || lang->get_ref<const std::string&>().empty()) {
+  if (!t.language || t.language->empty()) {
     report(where + " names no \"language\"; table skipped");
     return false;
   }
-  auto texts = doc.find("texts");
-  if (texts != doc.end() && !texts->is_object()) {
+  if (t.texts && !t.texts_object) {
     report(where + ": \"texts\" is not an object; table skipped");
     return false;
   }
-  auto& table = tables_[lang->get<std::string>()];
+  auto& table = tables_[*t.language];
   table.clear();
-  if (texts == doc.end()) return true;
-  for (auto& [key, value] : texts->items()) {
-    if (!value.is_string()) {
+  for (auto& [key, value] : t.entries) {
+    if (!value) {
       report(where + ": \"" + key + "\" is not a text; entry skipped");
       continue;
     }
-    table[key] = value.get<std::string>();
+    table.insert_or_assign(std::move(key), std::move(*value));
   }
   return true;
 }
@@ -135,10 +192,8 @@ int Localization::read_tables(const fs::path& folder) {
   warned_.clear();
   int read = 0;
   for (const auto& f : table_files(folder)) {
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (add_table(ss.str(), std::string(Folder) + "/" + f.filename().string())) ++read;
+    // An unreadable file is reported as no table, like any other.
+    if (add_table(files::read_all(f).value_or(""), std::string(Folder) + "/" + f.filename().string())) ++read;
   }
   return read;
 }

@@ -1,5 +1,6 @@
 #include "platform/store/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,29 +55,37 @@ bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std
   return true;
 }
 
-std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error, std::size_t limit) {
-  auto refuse = [&](std::string why, std::FILE* f) -> std::optional<std::string> {
-    if (f) std::fclose(f);
+std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error, std::size_t limit,
+                                    std::size_t spare) {
+  auto refuse = [&](std::string why, int fd) -> std::optional<std::string> {
+    if (fd >= 0) ::close(fd);
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return refuse("cannot open " + path.string() + ": " + std::strerror(errno), nullptr);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refuse("cannot open " + path.string() + ": " + std::strerror(errno), -1);
   // Asked of the open file, so what is checked is what is read.
   struct stat st {};
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return refuse(path.string() + " is not a regular file", f);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(path.string() + " is not a regular file", fd);
   if (static_cast<std::size_t>(st.st_size) > limit)
-    return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", f);
-  std::string out;
-  char buf[65536];
-  std::size_t n;
-  // The size may grow while it is read; the limit holds regardless.
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (out.size() + n > limit) return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", f);
-    out.append(buf, n);
+    return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", fd);
+  // Read straight into the result, one byte more than the file holds, so a
+  // file that keeps its size ends after two reads.
+  std::string out(static_cast<std::size_t>(st.st_size) + 1 + spare, '\0');
+  std::size_t have = 0;
+  for (;;) {
+    // The size may grow while it is read; the limit holds regardless.
+    if (have == out.size()) out.resize(std::min(out.size() * 2, limit) + 1);
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return refuse("cannot read " + path.string(), fd);
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+    if (have > limit) return refuse(path.string() + " is larger than " + std::to_string(limit) + " bytes", fd);
   }
-  if (std::ferror(f) != 0) return refuse("cannot read " + path.string(), f);
-  std::fclose(f);
+  ::close(fd);
+  out.resize(have + spare);  // zeroes what a grown buffer adds
+  out.resize(have);
   return out;
 }
 

@@ -15,10 +15,12 @@ std::filesystem::path default_data_folder();
 // over the target, so a crash leaves either the old file or the new one.
 bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 // Reads a regular file of at most `limit` bytes; a device, a folder or a
-// larger file is refused rather than read without end.
+// larger file is refused rather than read without end. `spare` zero bytes
+// follow the text inside the string's own storage, for a parser that reads
+// a little past the end.
 constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 std::optional<std::string> read_all(const std::filesystem::path& path, std::string* error = nullptr,
-                                    std::size_t limit = kMaxReadBytes);
+                                    std::size_t limit = kMaxReadBytes, std::size_t spare = 0);
 
 // Building, copying and walking a JSON document recurses once per level, so
 // every JSON text is checked against this depth before it is parsed.
