@@ -63,7 +63,14 @@ class EventSystem : public WorldSystem {
     int canvas;
   };
   std::vector<Canvas*> canvases_;
-  std::vector<std::pair<Graphic*, int>> graphics_;
+  struct DrawOrder {
+    const Canvas* canvas = nullptr;
+    std::vector<Graphic*> graphics;
+  };
+  const std::vector<Graphic*>& draw_order_of(const Canvas& cv);
+  std::vector<DrawOrder> orders_;  // the first orders_used_ hold for orders_version_
+  std::size_t orders_used_ = 0;
+  std::uint64_t orders_version_ = 0;
   std::vector<UiHit> ui_hits_;
   std::vector<RaycastResult> ui_results_;
   std::vector<RaycastResult> world_results_;
