@@ -51,12 +51,6 @@ GameObject* handler_above(GameObject* o) {
   return nullptr;
 }
 
-bool handles_pointer(GameObject* o) {
-  return handler_above<IPointerEnterHandler>(o) || handler_above<IPointerExitHandler>(o) ||
-         handler_above<IPointerDownHandler>(o) || handler_above<IPointerUpHandler>(o) ||
-         handler_above<IPointerClickHandler>(o);
-}
-
 // Every graphic under the object, active or not, in hierarchy order: the
 // order in which they draw, later in front.
 void draw_order(const GameObject& o, std::vector<Graphic*>& out) {
@@ -67,6 +61,29 @@ void draw_order(const GameObject& o, std::vector<Graphic*>& out) {
 }  // namespace
 
 EventSystem& EventSystem::of(World& w) { return w.ensure_system<EventSystem>(); }
+
+// Asked of every collider under the pointer each frame: whether a class takes
+// pointer events is found by cast once per class.
+bool EventSystem::handles_pointer(const Component& c) {
+  const std::type_info* t = &typeid(c);
+  for (const auto& [type, takes] : pointer_classes_)
+    if (type == t) return takes;
+  const bool takes = dynamic_cast<const IPointerEnterHandler*>(&c) || dynamic_cast<const IPointerExitHandler*>(&c) ||
+                     dynamic_cast<const IPointerDownHandler*>(&c) || dynamic_cast<const IPointerUpHandler*>(&c) ||
+                     dynamic_cast<const IPointerClickHandler*>(&c);
+  pointer_classes_.emplace_back(t, takes);
+  return takes;
+}
+
+// The object or a parent has a live pointer handler.
+bool EventSystem::handles_pointer(const GameObject* o) {
+  for (; o; o = o->parent()) {
+    if (!o->active_in_hierarchy() || o->is_destroying()) continue;
+    for (auto& c : o->components())
+      if (c->is_live() && handles_pointer(*c)) return true;
+  }
+  return false;
+}
 
 // Input first, so its frame state is ready when this system reads it.
 EventSystem::EventSystem(World& w) : world_(&w), input_(&Input::of(w)) {
