@@ -252,15 +252,18 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     e.own_body = nullptr;
   }
 
-  // Shape of a box collider in the frame of the body it rides.
-  void place(std::int32_t id) {
+  // Nothing moved, changed, or came or went: the common case, asked of every
+  // collider at every sync and so kept out of place().
+  bool placed(const ColliderEntry& e, std::uint64_t tv) const {
+    return tv == e.version && !e.dirty && e.fixture && e.bodies_seen == body_generation;
+  }
+
+  // Shape of a box collider in the frame of the body it rides; `tv` is its
+  // object's transform version.
+  void place(std::int32_t id, std::uint64_t tv) {
     ColliderEntry& e = colliders[id];
     BoxCollider2D* box = e.box;
-    if (!box) return;
     const GameObject& obj = *e.c->game_object();
-    const std::uint64_t tv = obj.transform_version();
-    // Nothing moved, changed, or came or went: the common case, kept cheap.
-    if (tv == e.version && !e.dirty && e.fixture && e.bodies_seen == body_generation) return;
     e.bodies_seen = body_generation;
     const std::int32_t want = body_for(*e.c);
     if (want != e.body_id || (want < 0 && !e.own_body)) {
@@ -382,8 +385,12 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
         e.written_version = tv;
       }
     }
-    for (std::size_t i = 0; i < colliders.size(); ++i)
-      if (colliders[i].c) place(static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+      const ColliderEntry& e = colliders[i];
+      if (!e.box) continue;  // a free slot, or a shape that is never placed
+      const std::uint64_t tv = e.c->game_object()->transform_version();
+      if (!placed(e, tv)) place(static_cast<std::int32_t>(i), tv);
+    }
     for (auto& e : bodies) {
       if (!e.rb) continue;
       if (e.mass_dirty) apply_mass(e);
