@@ -106,6 +106,10 @@ Vec2 RectTransform::refresh_down() {
   return size_delta_ + mul(anchor_max_ - anchor_min_, ps);
 }
 
+bool RectTransform::placed_at(Vec2 anchored) const {
+  return placed_ && anchored == anchored_position_ && written_ == local_version();
+}
+
 Vec2 RectTransform::anchored_position() {
   refresh();
   return anchored_position_;

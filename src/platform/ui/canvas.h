@@ -16,6 +16,7 @@ namespace lantern {
 
 class Canvas;
 class GameObject;
+class HorizontalLayoutGroup;
 class Screen;
 
 // A rectangle in screen pixels.
@@ -70,6 +71,9 @@ class RectTransform : public Component {
 
  private:
   friend class Canvas;
+  friend class HorizontalLayoutGroup;
+  // Whether the element stands where its values put it, as a refresh leaves it.
+  bool placed_at(Vec2 anchored) const;
   void refresh_self(const RectTransform* parent, Vec2 parent_size);
   Vec2 refresh_down();
   // The anchors' point for the pivot, in the parent's local space.
