@@ -131,6 +131,25 @@ TEST_F(PhysicsFixture, NoContactWithoutAMovingBodyOrATrigger) {
   EXPECT_EQ(take(), (Strings{"A>enter:Walker/Player", "Walker>enter:A/Untagged"}));
 }
 
+// A standing trigger hears a body the simulation moves through it, and two
+// triggers meet when one of them moves.
+TEST_F(PhysicsFixture, TriggersMeetWhatMovesWhicheverSideMoves) {
+  box("Post", {40, 0}, {2, 2}, true, "Post");
+  GameObject* scout = box("Scout", {40, 5}, {1, 1}, true);
+  scout->add_component<Rigidbody2D>()->set_body_type(BodyType2D::Kinematic);
+  steps(1);
+  EXPECT_TRUE(take().empty());
+  scout->set_position({40.5f, 0, 0});
+  steps(1);
+  EXPECT_EQ(take(), (Strings{"Post>enter:Scout/Untagged", "Scout>enter:Post/Post"}));
+
+  box("Zone", {0, 0}, {2, 2}, true, "Zone");
+  box("Rock", {0, 3, 0}, {0.5f, 0.5f}, false)->add_component<Rigidbody2D>();  // falls through the zone
+  steps(100);
+  EXPECT_EQ(take(), (Strings{"Zone>enter:Rock/Untagged", "Rock>enter:Zone/Zone", "Zone>exit:Rock/Untagged",
+                             "Rock>exit:Zone/Zone"}));
+}
+
 // Deactivation, disabling and destruction each end the contact at once, and
 // the side that stays is told with the leaving collider and its tag.
 TEST_F(PhysicsFixture, ContactEndsCleanlyWhenASideGoes) {

@@ -419,4 +419,48 @@ TEST_F(UiFixture, RowLayoutPlacesIconsByPreferredWidth) {
   EXPECT_EQ(bar->find_child("B")->get_component<RectTransform>()->size().x, 120);
 }
 
+// Elements remember their canvas, parent and fit between frames; moving them,
+// or a canvas that comes or goes, must show at once.
+TEST_F(UiFixture, ElementsFollowMovesAndCanvasesThatComeAndGo) {
+  GameObject* panel = w.create_object("Panel", canvas);
+  panel->add_component<RectTransform>()->set_size_delta({1280, 720});
+  Image* e = element("E", panel, {640, 360}, {100, 100});
+  element("Back", canvas, {640, 360}, {400, 400});
+  RectTransform* ert = e->rect_transform();
+  EXPECT_EQ(names(events.raycast_ui({640, 360})), (Strings{"Back", "E"}));
+  EXPECT_EQ(ert->screen_rect().min, (Vec2{590, 310}));
+
+  // Into a canvas in front, at twice the scale, held by a plain object.
+  GameObject* holder = w.create_object("Holder");
+  GameObject* front = w.create_object("Front", holder);
+  auto* fc = front->add_component<Canvas>();
+  fc->set_sorting_order(5);
+  fc->reference_resolution_ = {640, 360};
+  panel->set_parent(front, false);
+  EXPECT_EQ(ert->canvas(), fc);
+  EXPECT_EQ(names(events.raycast_ui({640, 360})), (Strings{"E", "Back"}));
+  EXPECT_EQ(ert->screen_rect().min, (Vec2{540, 260}));
+  EXPECT_EQ(ert->screen_rect().size, (Vec2{200, 200}));
+  holder->set_position({300, 0, 0});  // the canvas still covers the screen
+  EXPECT_EQ(ert->screen_rect().min, (Vec2{540, 260}));
+  e->game_object()->set_parent(front, false);
+  EXPECT_EQ(ert->parent_rect(), front->get_component<RectTransform>());
+
+  // A canvas above the front one becomes the top; when it goes, the front one is again.
+  GameObject* top = w.create_object("Top");
+  auto* tc = top->add_component<Canvas>();
+  front->set_parent(top, false);
+  EXPECT_EQ(ert->canvas(), tc);
+  EXPECT_FALSE(fc->is_root());
+  w.destroy(tc);
+  w.step();
+  EXPECT_EQ(ert->canvas(), fc);
+  EXPECT_TRUE(fc->is_root());
+  // Without a canvas an element takes no pointer.
+  w.destroy(fc);
+  w.step();
+  EXPECT_EQ(ert->canvas(), nullptr);
+  EXPECT_EQ(names(events.raycast_ui({640, 360})), (Strings{"Back"}));
+}
+
 }  // namespace

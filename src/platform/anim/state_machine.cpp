@@ -444,11 +444,13 @@ bool StateMachine::exit_time_reached(const AnimTransition& t, float prev_n, floa
 bool StateMachine::take_transition(float prev_n, float cur_n) {
   auto try_one = [&](const AnimTransition& t, bool any_state) {
     if (!t.hasExitTime && t.conditions.empty()) return false;
-    const AnimState* target = running_->find_state(t.to);
-    if (!target || (any_state && !t.canTransitionToSelf && target == state())) return false;
+    // Every check but the target's is on numbers: they go first, as most
+    // transitions fail them every frame.
     if (t.hasExitTime && !exit_time_reached(t, prev_n, cur_n)) return false;
     for (const auto& c : t.conditions)
       if (!condition_holds(c)) return false;
+    const AnimState* target = running_->find_state(t.to);
+    if (!target || (any_state && !t.canTransitionToSelf && target == state())) return false;
     for (const auto& c : t.conditions)
       for (auto& v : values_)
         if (v.name == c.parameter && v.kind == ParameterKind::Trigger) v.b = false;

@@ -577,6 +577,7 @@ void World::list_by_kind(Component* c) {
 }
 
 void World::unlist_by_kind(Component* c) {
+  structure_changed();
   if (c->kind_list_ < 0) return;
   auto& items = kinds_[static_cast<std::size_t>(c->kind_list_)].items;
   Component* last = items.back();

@@ -268,6 +268,9 @@ class World {
   bool is_invoking(const Component* c) const;
 
   std::size_t live_component_count() const { return live_count_; }
+  // Changes whenever objects are added or moved, or components added or
+  // destroyed: a cache of who is above or on whom holds while it stays.
+  std::uint64_t structure_version() const { return structure_version_; }
 
  private:
   friend class GameObject;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <numbers>
 #include <unordered_map>
@@ -45,6 +46,7 @@ bool usable(const Pose& p) { return std::isfinite(p.p.x) && std::isfinite(p.p.y)
 struct PhysicsWorld::Impl : public b2DestructionListener {
   struct ColliderEntry {
     Collider2D* c = nullptr;  // null: free slot
+    BoxCollider2D* box = nullptr;  // c as a box, the only shape placed
     b2Body* own_body = nullptr;  // static body of a collider that rides no Rigidbody2D
     b2Fixture* fixture = nullptr;
     std::int32_t body_id = -1;  // Rigidbody2D slot it rides, or -1
@@ -250,15 +252,18 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     e.own_body = nullptr;
   }
 
-  // Shape of a box collider in the frame of the body it rides.
-  void place(std::int32_t id) {
+  // Nothing moved, changed, or came or went: the common case, asked of every
+  // collider at every sync and so kept out of place().
+  bool placed(const ColliderEntry& e, std::uint64_t tv) const {
+    return tv == e.version && !e.dirty && e.fixture && e.bodies_seen == body_generation;
+  }
+
+  // Shape of a box collider in the frame of the body it rides; `tv` is its
+  // object's transform version.
+  void place(std::int32_t id, std::uint64_t tv) {
     ColliderEntry& e = colliders[id];
-    auto* box = dynamic_cast<BoxCollider2D*>(e.c);
-    if (!box) return;
+    BoxCollider2D* box = e.box;
     const GameObject& obj = *e.c->game_object();
-    const std::uint64_t tv = obj.transform_version();
-    // Nothing moved, changed, or came or went: the common case, kept cheap.
-    if (tv == e.version && !e.dirty && e.fixture && e.bodies_seen == body_generation) return;
     e.bodies_seen = body_generation;
     const std::int32_t want = body_for(*e.c);
     if (want != e.body_id || (want < 0 && !e.own_body)) {
@@ -380,8 +385,12 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
         e.written_version = tv;
       }
     }
-    for (std::size_t i = 0; i < colliders.size(); ++i)
-      if (colliders[i].c) place(static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+      const ColliderEntry& e = colliders[i];
+      if (!e.box) continue;  // a free slot, or a shape that is never placed
+      const std::uint64_t tv = e.c->game_object()->transform_version();
+      if (!placed(e, tv)) place(static_cast<std::int32_t>(i), tv);
+    }
     for (auto& e : bodies) {
       if (!e.rb) continue;
       if (e.mass_dirty) apply_mass(e);
@@ -510,9 +519,12 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
     return e.body_id >= 0 && bodies[e.body_id].body->GetType() != b2_staticBody;
   }
 
-  static void deliver(int kind, Collider2D* self, Collider2D* other) {
-    // Components of the collider's object, then of its body's object.
-    std::vector<Handle<Component>> targets;
+  void deliver(int kind, Collider2D* self, Collider2D* other) {
+    // Components of the collider's object, then of its body's object. Hooks
+    // may end contacts and so deliver again: each depth has its own list.
+    if (deliver_depth == target_lists.size()) target_lists.emplace_back();
+    std::vector<Handle<Component>>& targets = target_lists[deliver_depth++];
+    targets.clear();
     auto gather = [&](GameObject* o) {
       for (auto& c : o->components()) targets.emplace_back(c.get());
     };
@@ -528,21 +540,46 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
         default: c->on_trigger_exit(other); break;
       }
     }
+    targets.clear();
+    --deliver_depth;
   }
-  static void deliver_exit(const Contact& c) {
+  void deliver_exit(const Contact& c) {
     if (c.told_a && c.a && c.b) deliver(2, c.a.get(), c.b.get());
     if (c.told_b && c.a && c.b) deliver(2, c.b.get(), c.a.get());
   }
 
+  // Every sensor's overlaps now, keyed by the pair's serials. Two things that
+  // stand still cannot start or stop touching, so a sensor that stands still
+  // is tried only against the fixtures that move (by the same box test the
+  // broad phase makes), and only a moving sensor asks the broad phase.
   void trigger_pass() {
-    std::map<Key, std::pair<std::int32_t, std::int32_t>> now;
+    // Taken out while hooks run, so a pass started from a hook has lists of its own.
+    auto now = std::move(overlaps_now);
+    auto exits = std::move(exits_scratch);
+    auto enters = std::move(enters_scratch);
+    auto stays = std::move(stays_scratch);
+    now.clear();
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    movers.clear();
+    for (std::size_t j = 0; j < colliders.size(); ++j) {
+      const ColliderEntry& o = colliders[j];
+      if (o.c && o.fixture && moves(o) && o.fixture->GetBody()->IsEnabled()) movers.push_back(static_cast<std::int32_t>(j));
+    }
+    Collect& q = trigger_scratch;
     for (std::size_t i = 0; i < colliders.size(); ++i) {
       const ColliderEntry& e = colliders[i];
       if (!e.c || !e.fixture || !e.sensor || !e.fixture->GetBody()->IsEnabled()) continue;
       b2AABB box;
       e.fixture->GetShape()->ComputeAABB(&box, e.fixture->GetBody()->GetTransform(), 0);
-      Collect q;
-      b2.QueryAABB(&q, box);
+      q.found.clear();
+      if (moves(e)) {
+        b2.QueryAABB(&q, box);
+      } else {
+        for (std::int32_t j : movers)
+          if (b2TestOverlap(box, colliders[j].fixture->GetAABB(0))) q.found.push_back(colliders[j].fixture);
+      }
       for (b2Fixture* f : q.found) {
         const std::int32_t j = id_of(f);
         if (j < 0 || j == static_cast<std::int32_t>(i) || !colliders[j].c) continue;
@@ -552,20 +589,25 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
                            f->GetBody()->GetTransform()))
           continue;
         const std::uint64_t si = e.c->serial(), sj = o.c->serial();
-        if (si < sj) now[{si, sj}] = {static_cast<std::int32_t>(i), j};
-        else now[{sj, si}] = {j, static_cast<std::int32_t>(i)};
+        if (si < sj) now.push_back({{si, sj}, {static_cast<std::int32_t>(i), j}});
+        else now.push_back({{sj, si}, {j, static_cast<std::int32_t>(i)}});
       }
     }
-    std::vector<Contact> exits;
+    // A pair met from both sides is the same pair with the same slots.
+    std::sort(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    now.erase(std::unique(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), now.end());
+    auto touching = [&](const Key& k) {
+      auto at = std::lower_bound(now.begin(), now.end(), k, [](const auto& a, const Key& b) { return a.first < b; });
+      return at != now.end() && at->first == k;
+    };
     for (auto it = contacts.begin(); it != contacts.end();) {
-      if (now.count(it->first)) {
+      if (touching(it->first)) {
         ++it;
         continue;
       }
       exits.push_back(it->second);
       it = contacts.erase(it);
     }
-    std::vector<Key> enters, stays;
     for (auto& [key, ids] : now) {
       auto it = contacts.find(key);
       if (it == contacts.end()) {
@@ -597,6 +639,11 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
       if (c.a && c.b) deliver(1, c.a.get(), c.b.get());
       if (contacts.count(k) && c.a && c.b) deliver(1, c.b.get(), c.a.get());
     }
+    exits.clear();  // let go of the handles
+    overlaps_now = std::move(now);
+    exits_scratch = std::move(exits);
+    enters_scratch = std::move(enters);
+    stays_scratch = std::move(stays);
   }
 
   // Ends every contact of a collider that is leaving, telling both sides.
@@ -625,6 +672,14 @@ struct PhysicsWorld::Impl : public b2DestructionListener {
   std::vector<JointEntry> joints;
   std::vector<std::int32_t> free_joints;
   std::map<Key, Contact> contacts;
+  // trigger_pass's working lists, kept so a steady step allocates nothing.
+  std::vector<std::pair<Key, std::pair<std::int32_t, std::int32_t>>> overlaps_now;
+  std::vector<std::int32_t> movers;
+  Collect trigger_scratch;
+  std::vector<Contact> exits_scratch;
+  std::vector<Key> enters_scratch, stays_scratch;
+  std::deque<std::vector<Handle<Component>>> target_lists;  // deliver's, one per depth
+  std::size_t deliver_depth = 0;
   Collect query_scratch;
   Cast cast_scratch;
   std::vector<Found> found_scratch;
@@ -721,6 +776,7 @@ void PhysicsWorld::add(Collider2D* c) {
   if (c->physics_id_ >= 0) return;
   const std::int32_t id = Impl::take_slot(impl_->colliders, impl_->free_colliders);
   impl_->colliders[id].c = c;
+  impl_->colliders[id].box = dynamic_cast<BoxCollider2D*>(c);
   c->physics_id_ = id;
 }
 

@@ -15,6 +15,9 @@
 namespace lantern {
 
 class Canvas;
+class GameObject;
+class HorizontalLayoutGroup;
+class Screen;
 
 // A rectangle in screen pixels.
 struct ScreenRect {
@@ -68,10 +71,27 @@ class RectTransform : public Component {
 
  private:
   friend class Canvas;
-  void refresh_self();
-  void refresh_down();
-  Vec2 reference_point() const;  // the anchors' point for the pivot, in the parent's local space
+  friend class HorizontalLayoutGroup;
+  // Whether the element stands where its values put it, as a refresh leaves it.
+  bool placed_at(Vec2 anchored) const;
+  void refresh_self(const RectTransform* parent, Vec2 parent_size);
+  Vec2 refresh_down();
+  // The anchors' point for the pivot, in the parent's local space.
+  Vec2 reference_point(const RectTransform* parent, Vec2 parent_size) const;
   std::uint64_t local_version() const;
+  // Who is above: asked on every query, looked up again only when the world's
+  // objects or components changed.
+  struct Links {
+    std::uint64_t structure = 0;
+    RectTransform* parent = nullptr;
+    Canvas* canvas = nullptr;  // the top one
+    Canvas* own = nullptr;     // on this element
+  };
+  const Links& links() const;
+  mutable Links links_;
+  // The world pose behind the last screen rectangle, by transform version.
+  std::uint64_t pose_version_ = 0;
+  Vec2 pose_position_, pose_scale_;
   std::uint64_t written_ = 0;
   bool placed_ = false;
 };
@@ -80,6 +100,8 @@ class Canvas : public Component {
   LANTERN_TYPE(Canvas, Component)
 
  public:
+  Canvas() = default;
+  Canvas(const Canvas& o);  // a copy fits afresh
   int sorting_order() const { return sorting_order_; }
   void set_sorting_order(int o) { sorting_order_ = o; }
   // Pixels per canvas unit. With a reference resolution the canvas is laid
@@ -96,6 +118,26 @@ class Canvas : public Component {
   int sorting_order_ = 0;
   Vec2 reference_resolution_{0, 0};
   float match_width_or_height_ = 0;
+
+ private:
+  // What the last fit was made from and what it wrote: an unchanged screen
+  // and parent, and an element nobody moved since, need no new fit.
+  struct Fit {
+    std::uint64_t structure = 0;
+    std::uint64_t parent_version = 0;
+    std::uint64_t written = 0;
+    int width = 0, height = 0;
+    Vec2 reference;
+    float match = 0;
+    Vec2 size, position;
+  };
+  bool fit_holds(const GameObject& o, const RectTransform& rt, int width, int height) const;
+  void relink() const;  // looks up the element and whether a canvas is above, when objects changed
+  Fit fit_;
+  mutable std::uint64_t seen_ = 0;
+  mutable RectTransform* rect_ = nullptr;
+  mutable bool root_ = true;
+  const Screen* screen_ = nullptr;
 };
 
 }  // namespace lantern

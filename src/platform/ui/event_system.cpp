@@ -51,21 +51,39 @@ GameObject* handler_above(GameObject* o) {
   return nullptr;
 }
 
-bool handles_pointer(GameObject* o) {
-  return handler_above<IPointerEnterHandler>(o) || handler_above<IPointerExitHandler>(o) ||
-         handler_above<IPointerDownHandler>(o) || handler_above<IPointerUpHandler>(o) ||
-         handler_above<IPointerClickHandler>(o);
-}
-
-void draw_order(GameObject& o, int& counter, std::vector<std::pair<Graphic*, int>>& out) {
-  if (!o.active_in_hierarchy() || o.is_destroying()) return;
+// Every graphic under the object, active or not, in hierarchy order: the
+// order in which they draw, later in front.
+void draw_order(const GameObject& o, std::vector<Graphic*>& out) {
   for (auto& c : o.components())
-    if (!c->is_destroying() && c->type().is_a(Graphic::static_type())) out.emplace_back(static_cast<Graphic*>(c.get()), counter++);
-  for (auto& ch : o.children()) draw_order(*ch, counter, out);
+    if (!c->is_destroying() && c->type().is_a(Graphic::static_type())) out.push_back(static_cast<Graphic*>(c.get()));
+  for (auto& ch : o.children()) draw_order(*ch, out);
 }
 }  // namespace
 
 EventSystem& EventSystem::of(World& w) { return w.ensure_system<EventSystem>(); }
+
+// Asked of every collider under the pointer each frame: whether a class takes
+// pointer events is found by cast once per class.
+bool EventSystem::handles_pointer(const Component& c) {
+  const std::type_info* t = &typeid(c);
+  for (const auto& [type, takes] : pointer_classes_)
+    if (type == t) return takes;
+  const bool takes = dynamic_cast<const IPointerEnterHandler*>(&c) || dynamic_cast<const IPointerExitHandler*>(&c) ||
+                     dynamic_cast<const IPointerDownHandler*>(&c) || dynamic_cast<const IPointerUpHandler*>(&c) ||
+                     dynamic_cast<const IPointerClickHandler*>(&c);
+  pointer_classes_.emplace_back(t, takes);
+  return takes;
+}
+
+// The object or a parent has a live pointer handler.
+bool EventSystem::handles_pointer(const GameObject* o) {
+  for (; o; o = o->parent()) {
+    if (!o->active_in_hierarchy() || o->is_destroying()) continue;
+    for (auto& c : o->components())
+      if (c->is_live() && handles_pointer(*c)) return true;
+  }
+  return false;
+}
 
 // Input first, so its frame state is ready when this system reads it.
 EventSystem::EventSystem(World& w) : world_(&w), input_(&Input::of(w)) {
@@ -87,10 +105,11 @@ void EventSystem::raycast_ui(Vec2 screen, std::vector<RaycastResult>& out) {
   world_->find_objects_of_type(canvases_);
   for (Canvas* cv : canvases_) {
     if (!cv->is_active_and_enabled() || !cv->is_root()) continue;
-    graphics_.clear();
-    int counter = 0;
-    draw_order(*cv->game_object(), counter, graphics_);
-    for (auto& [g, depth] : graphics_) {
+    int depth = -1;
+    for (Graphic* g : draw_order_of(*cv)) {
+      // Inactive objects do not draw, and take no place in the order.
+      if (!g->game_object()->active_in_hierarchy() || g->game_object()->is_destroying()) continue;
+      ++depth;
       if (!g->raycast(screen)) continue;
       RaycastResult r;
       r.object = g->game_object();
@@ -111,6 +130,23 @@ void EventSystem::raycast_ui(Vec2 screen, std::vector<RaycastResult>& out) {
   });
   out.reserve(ui_hits_.size());
   for (auto& h : ui_hits_) out.push_back(h.r);
+}
+
+// Kept per canvas until the world's objects or components change.
+const std::vector<Graphic*>& EventSystem::draw_order_of(const Canvas& cv) {
+  const std::uint64_t now = world_->structure_version();
+  if (orders_version_ != now) {
+    orders_version_ = now;
+    orders_used_ = 0;
+  }
+  for (std::size_t i = 0; i < orders_used_; ++i)
+    if (orders_[i].canvas == &cv) return orders_[i].graphics;
+  if (orders_used_ == orders_.size()) orders_.emplace_back();
+  DrawOrder& d = orders_[orders_used_++];
+  d.canvas = &cv;
+  d.graphics.clear();
+  draw_order(*cv.game_object(), d.graphics);
+  return d.graphics;
 }
 
 std::vector<RaycastResult> EventSystem::raycast_world(Vec2 screen) {

@@ -12,6 +12,8 @@
 // and exit go to every object along the way, as the pointer enters and leaves
 // each.
 #include <array>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/world.h"
@@ -48,6 +50,8 @@ class EventSystem : public WorldSystem {
   void hover(const std::vector<GameObject*>& chain, const RaycastResult& top);
   void press(int button, GameObject* target, const RaycastResult& top);
   void release(int button, GameObject* target, const RaycastResult& top);
+  bool handles_pointer(const GameObject* o);
+  bool handles_pointer(const Component& c);
 
   World* world_;
   Input* input_;
@@ -62,8 +66,16 @@ class EventSystem : public WorldSystem {
     RaycastResult r;
     int canvas;
   };
+  std::vector<std::pair<const std::type_info*, bool>> pointer_classes_;
   std::vector<Canvas*> canvases_;
-  std::vector<std::pair<Graphic*, int>> graphics_;
+  struct DrawOrder {
+    const Canvas* canvas = nullptr;
+    std::vector<Graphic*> graphics;
+  };
+  const std::vector<Graphic*>& draw_order_of(const Canvas& cv);
+  std::vector<DrawOrder> orders_;  // the first orders_used_ hold for orders_version_
+  std::size_t orders_used_ = 0;
+  std::uint64_t orders_version_ = 0;
   std::vector<UiHit> ui_hits_;
   std::vector<RaycastResult> ui_results_;
   std::vector<RaycastResult> world_results_;

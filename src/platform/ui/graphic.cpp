@@ -1,6 +1,7 @@
 #include "platform/ui/graphic.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 #include "platform/ui/canvas.h"
 
 namespace lantern {
@@ -47,7 +48,14 @@ LANTERN_REGISTER(Text) {
   LANTERN_OP(set_text);
 }
 
-RectTransform* Graphic::rect_transform() const { return game_object()->get_component<RectTransform>(); }
+RectTransform* Graphic::rect_transform() const {
+  const std::uint64_t now = game_object()->world().structure_version();
+  if (rect_seen_ != now) {
+    rect_ = game_object()->get_component<RectTransform>();
+    rect_seen_ = now;
+  }
+  return rect_;
+}
 
 Canvas* Graphic::canvas() const {
   RectTransform* rt = rect_transform();

@@ -22,6 +22,8 @@ class Graphic : public Component {
   LANTERN_TYPE(Graphic, Component)
 
  public:
+  Graphic() = default;
+  Graphic(const Graphic& o) : Component(o), color_(o.color_), raycast_target_(o.raycast_target_) {}
   Color color() const { return color_; }
   void set_color(Color c) { color_ = c; }
   float alpha() const { return color_.a; }
@@ -37,6 +39,11 @@ class Graphic : public Component {
   // Designer fields.
   Color color_;
   bool raycast_target_ = true;
+
+ private:
+  // The element, looked up again only when the world's objects changed.
+  mutable std::uint64_t rect_seen_ = 0;
+  mutable RectTransform* rect_ = nullptr;
 };
 
 // The values a graphic's shader reads, by name. Shared by the graphics that

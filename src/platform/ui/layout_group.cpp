@@ -35,8 +35,10 @@ void HorizontalLayoutGroup::rebuild() {
       if (child_control_width_) rt->set_size({w, rt->size().y});
     }
     const float sx = std::fabs(rt->scale().x);
-    rt->set_anchors({0, 0.5f}, {0, 0.5f});
-    rt->set_anchored_position({x + rt->pivot().x * w * sx, y + (rt->pivot().y - 0.5f) * rt->size().y * std::fabs(rt->scale().y)});
+    rt->set_anchors({0, 0.5f}, {0, 0.5f});  // refreshes the element and the chain above it
+    const Vec2 at{x + rt->pivot().x * w * sx, y + (rt->pivot().y - 0.5f) * rt->size().y * std::fabs(rt->scale().y)};
+    // A row that stands as it was (most frames) needs no second refresh.
+    if (!rt->placed_at(at)) rt->set_anchored_position(at);
     x += w * sx + spacing_;
   }
 }
