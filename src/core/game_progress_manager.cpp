@@ -6,6 +6,7 @@
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
 #include "saves/save_manager.h"
+#include "saves/save_writer.h"
 
 namespace lantern {
 
@@ -110,36 +111,84 @@ bool GameProgressManager::LoadGameProgressData(std::shared_ptr<GameProgressData>
   return true;
 }
 
-bool GameProgressManager::write_autosave() {
+bool GameProgressManager::write_autosave(bool now) {
   const auto& record = ProgressData();
   // Before the first switch the switcher has no scene (-1); writing that would
   // leave a save that resumes nowhere, so the record keeps the scene it names.
   if (auto scene = world().get<SceneSwitching>().current_scene_id()) record->LastScene = *scene;
   std::string error;
-  if (!SaveManager::Save(world().data_folder(), *record, autosavefilename, &error)) {
-    // The resume point keeps naming the last file that was written whole.
-    log::error("AutoSave: {0}", error);
-    world().attachment<AutosaveOutcome>().error = std::move(error);
+  const auto& folder = world().data_folder();
+  if (now) {
+    take_autosave_outcomes(true);  // an older queued write is reported before this one
+    if (!SaveManager::Save(folder, *record, autosavefilename, &error)) {
+      autosave_failed(std::move(error));
+      return false;
+    }
+    autosave_written(autosavefilename, record);
+    return true;
+  }
+  if (!SaveManager::SaveLater(folder, *record, autosavefilename, &error)) {
+    autosave_failed(std::move(error));
     return false;
   }
-  world().attachment<AutosaveOutcome>().error.clear();
-  const std::string key = MainGameController::slot_key("LastFileName");
-  // Kept on disk at once (it says which file to resume), but only when it changes.
-  if (!world().settings().has_key(key) || world().settings().get_string(key) != autosavefilename) {
-    world().settings().set_string(key, autosavefilename);
-    world().settings().save();
-  }
-  _LastProgressData = record;
+  QueuedAutosave q{SaveManager::path_for(folder, autosavefilename), autosavefilename, record};
+  for (auto& e : queued_)
+    if (e.path == q.path) {
+      e = std::move(q);
+      return true;
+    }
+  queued_.push_back(std::move(q));
   return true;
 }
 
+void GameProgressManager::take_autosave_outcomes(bool wait) {
+  for (std::size_t i = 0; i < queued_.size();) {
+    if (wait) save_writer::wait(queued_[i].path);
+    else if (save_writer::busy(queued_[i].path)) {
+      ++i;
+      continue;
+    }
+    QueuedAutosave q = std::move(queued_[i]);
+    queued_.erase(queued_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (auto outcome = save_writer::take(q.path)) {
+      if (outcome->error.empty()) autosave_written(q.name, std::move(q.record));
+      else autosave_failed(std::move(outcome->error));
+    }
+  }
+}
+
+void GameProgressManager::autosave_failed(std::string error) {
+  // The resume point keeps naming the last file that was written whole.
+  log::error("AutoSave: {0}", error);
+  world().attachment<AutosaveOutcome>().error = std::move(error);
+}
+
+void GameProgressManager::autosave_written(const std::string& name, std::shared_ptr<GameProgressData> record) {
+  world().attachment<AutosaveOutcome>().error.clear();
+  const std::string key = MainGameController::slot_key("LastFileName");
+  // Kept on disk at once (it says which file to resume), but only when it changes.
+  if (!world().settings().has_key(key) || world().settings().get_string(key) != name) {
+    world().settings().set_string(key, name);
+    world().settings().save();
+  }
+  _LastProgressData = std::move(record);
+}
+
+void GameProgressManager::update() {
+  if (!queued_.empty()) take_autosave_outcomes(false);
+}
+
+void GameProgressManager::on_destroy() { take_autosave_outcomes(true); }
+
+void GameProgressManager::SettleAutoSave() { take_autosave_outcomes(true); }
+
 void GameProgressManager::AutoSave() {
   if (!IsTouch || IsLoading) return;
-  write_autosave();
+  write_autosave(false);
 }
 
 void GameProgressManager::ImmidatlyAutoSave() {
-  write_autosave();
+  write_autosave(true);
   const auto& record = ProgressData();
   const int level = world().get<SceneSwitching>().current_scene_id().value_or(record->LastScene);
   log::info("SAVE! Level: {0} Last Point: {1}", level, PlayerData().LastPoint.value_or(""));

@@ -2,9 +2,11 @@
 // The run-time game state: the flags that gate input, saving and cut-scenes,
 // the progress record of the running game, the save file in use and the
 // autosave. One per running game, reached through Manager().
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "saves/save_data.h"
@@ -52,10 +54,14 @@ class GameProgressManager : public Component {
   bool LoadGameProgressData(std::shared_ptr<GameProgressData> progressData);
 
   // Writes the current record to the autosave file, unless input is off or
-  // a loading screen is up.
+  // a loading screen is up. The record's byte form is taken at once and
+  // written on the save writer's thread; its outcome (the error log, the
+  // resume key, _LastProgressData) is taken on a later frame.
   void AutoSave();
-  // The same without that gate.
+  // The same without that gate, written before it returns.
   void ImmidatlyAutoSave();
+  // Waits for this game's queued autosaves and takes their outcomes.
+  void SettleAutoSave();
 
   std::shared_ptr<GameProgressData> _LastProgressData;
   std::string autosavefilename = "AutoSave";
@@ -73,9 +79,20 @@ class GameProgressManager : public Component {
   bool IsBlockInventar = false;
 
   void start() override;
+  void update() override;
+  void on_destroy() override;
 
  private:
-  bool write_autosave();
+  struct QueuedAutosave {
+    std::filesystem::path path;
+    std::string name;
+    std::shared_ptr<GameProgressData> record;
+  };
+  bool write_autosave(bool now);
+  void take_autosave_outcomes(bool wait);
+  void autosave_failed(std::string error);
+  void autosave_written(const std::string& name, std::shared_ptr<GameProgressData> record);
+  std::vector<QueuedAutosave> queued_;
   std::shared_ptr<GameProgressData> ProgressData_;
   std::optional<std::string> SaveFile_;
 };

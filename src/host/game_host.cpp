@@ -184,6 +184,8 @@ void GameHost::stop() {
   started_ = false;
   World::RunningScope running(world_);
   world_.report_application_quit();
+  // Autosaves written on the writer's thread are on disk (or reported) before the log closes.
+  if (GameProgressManager* game = GameProgressManager::registered(world_).get()) game->SettleAutoSave();
   if (trace_) trace_->close(world_);
   world_.settings().save();
   log::info("Stopped after {0} frames ({1:.2f} s of game time)", world_.time().frame_count(), world_.time().time());
@@ -197,6 +199,7 @@ RunSummary GameHost::summary() {
   if (const Scene* scene = world_.active_scene()) s.scene = scene->name();
   else s.scene = "none";
   s.scene_id = world_.get<SceneSwitching>().current_scene_id().value_or(-1);
+  if (GameProgressManager* game = GameProgressManager::registered(world_).get()) game->SettleAutoSave();
   if (GameProgressManager* game = GameProgressManager::Manager()) {
     if (const auto& record = game->ProgressData(); record && record->ScenesProgress)
       for (const auto& sp : *record->ScenesProgress)

@@ -13,7 +13,12 @@
 namespace lantern {
 
 namespace slot_keys {
-std::string last_file() { return MainGameController::slot_key("LastFileName"); }
+// Whoever reads or clears the resume point sees the newest autosave's outcome
+// (a queued one names its file only once it is written).
+std::string last_file() {
+  if (GameProgressManager* m = existing_progress_manager()) m->SettleAutoSave();
+  return MainGameController::slot_key("LastFileName");
+}
 std::string any_slot() { return MainGameController::slot_key("Slot"); }
 }  // namespace slot_keys
 

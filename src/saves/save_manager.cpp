@@ -2,6 +2,7 @@
 
 #include "platform/store/files.h"
 #include "platform/store/log.h"
+#include "saves/save_writer.h"
 
 #ifndef LANTERN_SAVE_LIBRARY
 #define LANTERN_SAVE_LIBRARY "Lantern, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null"
@@ -19,14 +20,29 @@ std::string SaveManager::to_bytes(const lantern::Save& save) { return save_strea
 
 save_stream::ReadResult SaveManager::from_bytes(std::string_view bytes) { return save_stream::read(bytes); }
 
+namespace {
+// Names come from slots and the menu: never let one reach outside the folder.
+bool plain_name(std::string_view fileName, std::string* error) {
+  if (files::is_safe_file_name(std::string(fileName) + ".save")) return true;
+  if (error) *error = "'" + std::string(fileName) + "' is not a plain save name";
+  return false;
+}
+}  // namespace
+
 bool SaveManager::Save(const std::filesystem::path& folder, const lantern::Save& newSave, std::string_view fileName,
                        std::string* error) {
-  // Names come from slots and the menu: never let one reach outside the folder.
-  if (!files::is_safe_file_name(std::string(fileName) + ".save")) {
-    if (error) *error = "'" + std::string(fileName) + "' is not a plain save name";
-    return false;
-  }
-  return files::write_atomic(path_for(folder, fileName), to_bytes(newSave), error);
+  if (!plain_name(fileName, error)) return false;
+  const auto path = path_for(folder, fileName);
+  // A queued older write must not land over this one.
+  save_writer::wait(path);
+  return files::write_atomic(path, to_bytes(newSave), error);
+}
+
+bool SaveManager::SaveLater(const std::filesystem::path& folder, const lantern::Save& newSave,
+                            std::string_view fileName, std::string* error) {
+  if (!plain_name(fileName, error)) return false;
+  save_writer::write_later(path_for(folder, fileName), to_bytes(newSave));
+  return true;
 }
 
 std::shared_ptr<lantern::Save> SaveManager::Load(const std::filesystem::path& folder,
@@ -40,6 +56,7 @@ std::shared_ptr<lantern::Save> SaveManager::Load(const std::filesystem::path& fo
   log::info("LOAD FILE: {0}", folder.string() + "/" + *saveName + ".save");
   if (!files::is_safe_file_name(*saveName + ".save")) return refuse("'" + *saveName + "' is not a plain save name");
   const auto path = path_for(folder, *saveName);
+  save_writer::wait(path);  // the newest record asked for, not the one before it
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     log::info("Save: {0} not Found", path.string());

@@ -19,6 +19,12 @@ class SaveManager {
   // the file cannot be written or the name is not a plain file name.
   static bool Save(const std::filesystem::path& folder, const lantern::Save& newSave, std::string_view fileName,
                    std::string* error = nullptr);
+  // The same, but the record is put in its byte form now and written on the
+  // save writer's thread (saves/save_writer.h; its outcome is taken there by
+  // the file's path). False, with `error` set, only for a name that is not a
+  // plain file name.
+  static bool SaveLater(const std::filesystem::path& folder, const lantern::Save& newSave, std::string_view fileName,
+                        std::string* error = nullptr);
 
   // The record tree of the file `saveName`, or null: for no name (silently),
   // for a missing file (logged), or for a file that is refused, whose reason

@@ -132,6 +132,7 @@ TEST_F(GameState, GatedAutosaveWritesNothingWhileInputIsOffOrLoading) {
   fs::remove(file);
   m->IsLoading = false;
   m->AutoSave();
+  m->SettleAutoSave();  // written on the save writer's thread
   EXPECT_TRUE(fs::exists(file));
 }
 
@@ -140,6 +141,7 @@ TEST_F(GameState, AutosaveRecordsTheSceneAndKeepsTheSameRecord) {
   m->PlayerData().LastPoint = "Gate";
   switcher_->_CurrentScene = 12;
   m->AutoSave();
+  m->SettleAutoSave();
   EXPECT_EQ(world_->settings().get_string("LastFileName"), "AutoSave");
   EXPECT_EQ(m->_LastProgressData, m->ProgressData());
   auto saved = std::dynamic_pointer_cast<GameProgressData>(SaveManager::Load(dir_, std::string("AutoSave")));

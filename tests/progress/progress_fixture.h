@@ -19,6 +19,7 @@
 #include "platform/store/files.h"
 #include "platform/store/log.h"
 #include "platform/store/settings.h"
+#include "saves/save_writer.h"
 #include "scenes/scene_manipulator.h"
 
 namespace lantern::testing {
@@ -69,8 +70,15 @@ class GameWorld : public ::testing::Test {
     const auto lines = captured.texts();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
-  bool autosaved() const { return std::filesystem::exists(dir_ / "AutoSave.save"); }
-  void forget_autosave() { std::filesystem::remove(dir_ / "AutoSave.save"); }
+  // Autosaves are written on the save writer's thread.
+  bool autosaved() const {
+    save_writer::wait_all();
+    return std::filesystem::exists(dir_ / "AutoSave.save");
+  }
+  void forget_autosave() {
+    save_writer::wait_all();
+    std::filesystem::remove(dir_ / "AutoSave.save");
+  }
 
   LogCapture captured;
   SceneManipulator* scenes = nullptr;
