@@ -345,3 +345,33 @@ TEST_F(EngineTest, StepsFollowTheOrderOfEnablingAcrossStartsAndRemovals) {
   w.step();
   EXPECT_EQ(g_log, (std::vector<std::string>{"d.update", "b.update", "a.update"}));
 }
+
+// Hooks that enable components while a pass runs: the newcomers wait for
+// their start and the next pass, the rest of this pass runs as before, and
+// one disabled within the same pass never runs.
+TEST_F(EngineTest, ComponentsEnabledDuringAPassJoinTheNextOne) {
+  Probe* spawner = probe(w.create_object("Spawner"), "s");
+  Probe* last = probe(w.create_object("Last"), "l");
+  w.step();
+  std::vector<Probe*> made;
+  spawner->on_update = [&](Probe&) {
+    if (!made.empty()) return;
+    // Enough to outgrow whatever the pass's list had room for.
+    for (int i = 0; i < 3000; ++i) made.push_back(probe(w.create_object("M"), "m"));
+    made[7]->set_enabled(false);
+    made[8]->game_object()->set_active(false);
+    made[8]->game_object()->set_active(true);
+  };
+  w.step();
+  EXPECT_EQ(last->updates, 2);
+  EXPECT_EQ(made.front()->updates + made.back()->updates, 0);
+  w.step();
+  w.step();
+  int sum = 0;
+  for (Probe* m : made) sum += m->updates;
+  EXPECT_EQ(sum, 2 * 2999);
+  EXPECT_EQ(made[7]->updates, 0);
+  EXPECT_EQ(made[8]->updates, 2);
+  EXPECT_EQ(last->updates, 4);
+  EXPECT_EQ(made.back()->lates, 2);
+}

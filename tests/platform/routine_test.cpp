@@ -14,6 +14,25 @@ class Host : public Component {
 };
 LANTERN_REGISTER(Host) {}
 
+// Reports its disabling, so a test can look at the world in the middle of a teardown.
+class Watch : public Component {
+  LANTERN_TYPE(Watch, Component)
+
+ public:
+  std::function<void()> disabled;
+  void on_disable() override {
+    if (disabled) disabled();
+  }
+};
+LANTERN_REGISTER(Watch) {}
+
+Routine count_frames(int& n) {
+  for (;;) {
+    ++n;
+    co_await next_frame();
+  }
+}
+
 struct RoutineTest : ::testing::Test {
   World w;  // 60 fps simulated
   Host* host = w.create_object("Host")->add_component<Host>();
@@ -211,4 +230,39 @@ TEST_F(RoutineTest, ResumeOrderFollowsStartOrderAcrossWaitKinds) {
   // Frame 0 runs each to its first wait. The condition waiter comes before
   // the routine that sets its flag, so it sees the flag a frame later.
   EXPECT_EQ(per_frame, (std::vector<std::string>{"ABCe", "ABDCEe", "ABDCFEe", "ADCEeF", "ADCEeF"}));
+}
+
+// An unload takes the scene's trees one at a time: each tree's routines stop
+// as it goes, before its hooks run, while the trees still to go keep theirs;
+// none of them runs again.
+TEST_F(RoutineTest, UnloadStopsEachTreesRoutinesAsThatTreeGoes) {
+  Scene& level = w.create_scene("Level");
+  GameObject* first = w.create_object("First", &level);
+  auto* a = first->add_component<Watch>();
+  auto* kid = w.create_object("Kid", first)->add_component<Watch>();
+  auto* b = w.create_object("Second", &level)->add_component<Watch>();
+  int na = 0, nk = 0, nb = 0, nhost = 0;
+  RoutineHandle ha = a->start_routine(count_frames(na));
+  RoutineHandle ha2 = a->start_routine(count_frames(na));
+  RoutineHandle hk = kid->start_routine(count_frames(nk));
+  RoutineHandle hb = b->start_routine(count_frames(nb));
+  RoutineHandle hhost = host->start_routine(count_frames(nhost));
+  w.run_frames(2);
+  std::vector<std::string> seen;
+  auto running = [&] {
+    std::string r;
+    for (auto* h : {&ha, &ha2, &hk, &hb}) r += h->running() ? '1' : '0';
+    return r;
+  };
+  b->disabled = [&] { seen.push_back("Second:" + running()); };
+  a->disabled = [&] { seen.push_back("First:" + running()); };
+  kid->disabled = [&] { seen.push_back("Kid:" + running()); };
+  w.unload_scene(level);  // outside a frame: at once, last root first
+  EXPECT_EQ(seen, (std::vector<std::string>{"Second:1110", "First:0000", "Kid:0000"}));
+  EXPECT_EQ((std::vector<int>{na, nk, nb}), (std::vector<int>{6, 3, 3}));
+  w.run_frames(3);
+  EXPECT_EQ((std::vector<int>{na, nk, nb}), (std::vector<int>{6, 3, 3}));
+  EXPECT_EQ(nhost, 6);
+  EXPECT_TRUE(hhost.running());
+  EXPECT_EQ(w.routines().count(), 1u);
 }

@@ -16,6 +16,7 @@ Component::Component() = default;
 Component::~Component() {
   // Normally taken off the world's lists as its destruction began.
   if (world_ && kind_list_ >= 0) world_->unlist_by_kind(this);
+  RoutineScheduler::release_owner(this);
 }
 // A copy carries the designer values only; it joins a world when attached.
 Component::Component(const Component& o) : Object(o), enabled_(o.enabled_), phases_(o.phases_) {}

@@ -77,6 +77,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
+  friend class RoutineScheduler;
   // Hot fields first: the per-step pass reads them next to the vtable pointer.
   World* world_ = nullptr;  // cached from the owner
   bool started_ = false;
@@ -93,6 +94,8 @@ class Component : public Object {
   // Place in the world's hierarchy order (scenes, then depth first), valid
   // while the world's numbering is current.
   std::uint32_t order_ = 0;
+  // The routines it started that the scheduler still holds.
+  RoutineEntry* routines_ = nullptr;
 };
 
 // True for a component class that declares its own registry entry, so that

@@ -67,6 +67,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine r) {
   e->root = h;
   e->active = h;
   h.promise().entry = e.get();
+  link(*e, owner);
   entries_.push_back(e);
   resume(*e);  // runs up to its first wait, as the game expects
   return RoutineHandle(e);
@@ -120,6 +121,26 @@ void RoutineScheduler::stamp_wait(RoutineEntry& e) const {
   }
 }
 
+void RoutineScheduler::link(RoutineEntry& e, Component* owner) {
+  if (!owner) return;
+  e.next_of_owner = owner->routines_;
+  if (e.next_of_owner) e.next_of_owner->link_of_owner = &e.next_of_owner;
+  e.link_of_owner = &owner->routines_;
+  owner->routines_ = &e;
+}
+
+void RoutineScheduler::unlink(RoutineEntry& e) {
+  if (!e.link_of_owner) return;
+  *e.link_of_owner = e.next_of_owner;
+  if (e.next_of_owner) e.next_of_owner->link_of_owner = e.link_of_owner;
+  e.next_of_owner = nullptr;
+  e.link_of_owner = nullptr;
+}
+
+void RoutineScheduler::release_owner(Component* owner) {
+  while (RoutineEntry* e = owner->routines_) unlink(*e);
+}
+
 void RoutineScheduler::stop(const RoutineHandle& h) {
   if (auto e = h.entry(); e && !e->finished) {
     e->stopped = true;
@@ -127,20 +148,16 @@ void RoutineScheduler::stop(const RoutineHandle& h) {
   }
 }
 
-void RoutineScheduler::stop_all(const Component* owner) {
-  for (auto& e : entries_)
-    if (e->owner == owner && !e->finished) {
+void RoutineScheduler::stop_all(Component* owner) {
+  // Stopped routines never run again: the owner's list lets them go at once,
+  // so a component that is being torn down is no longer pointed at.
+  while (RoutineEntry* e = owner->routines_) {
+    if (!e->finished) {
       e->stopped = true;
       dirty_ = true;
     }
-}
-
-void RoutineScheduler::stop_if(bool (*owner_matches)(const Component*)) {
-  for (auto& e : entries_)
-    if (!e->finished && !e->stopped && owner_matches(e->owner)) {
-      e->stopped = true;
-      dirty_ = true;
-    }
+    unlink(*e);
+  }
 }
 
 void RoutineScheduler::tick_frame() {
@@ -151,9 +168,10 @@ void RoutineScheduler::tick_frame() {
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *entries_[i];
     // Most routines wait frame by frame: they have nothing to clear or test
-    // but the frame, and stay in their place so the order holds.
+    // but the frame, and stay in their place so the order holds. A routine
+    // waiting on a frame is suspended (so neither running nor finished).
     if (e.wait == WaitKind::Frame) {
-      if (now.frame > e.wake_frame && !(e.finished || e.stopped || e.running)) run(e);
+      if (now.frame > e.wake_frame && !e.stopped) run(e);
       continue;
     }
     if (e.finished || e.stopped || e.running) continue;
@@ -194,6 +212,7 @@ void RoutineScheduler::sweep() {
   auto keep = std::remove_if(entries_.begin(), entries_.end(), [](const std::shared_ptr<RoutineEntry>& e) {
     if (e->running || !(e->finished || e->stopped)) return false;
     e->finished = true;
+    unlink(*e);
     if (e->root) e->root.destroy();
     e->root = {};
     return true;

@@ -105,6 +105,9 @@ struct RoutineEntry {
   std::int64_t wake_step = 0;      // Physics: resume after a later step than this
   const bool* async_ready = nullptr;
   Component* owner = nullptr;
+  // The owner's other routines, so stopping them costs what it owns.
+  RoutineEntry* next_of_owner = nullptr;
+  RoutineEntry** link_of_owner = nullptr;  // what points here; null once unlinked
   std::uint64_t id = 0;
   std::function<bool()> predicate; // Until
   std::shared_ptr<const void> async_keep;  // keeps the awaited state alive

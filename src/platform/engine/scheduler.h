@@ -12,9 +12,10 @@ class RoutineScheduler {
   ~RoutineScheduler();
   RoutineHandle start(Component* owner, Routine r);
   void stop(const RoutineHandle& h);
-  void stop_all(const Component* owner);
-  // Stops the running routines whose owner matches, in one pass.
-  void stop_if(bool (*owner_matches)(const Component*));
+  // Stops the owner's routines; costs what the owner runs, not what the world runs.
+  void stop_all(Component* owner);
+  // Forgets the owner's routines without stopping them (the owner is going away).
+  static void release_owner(Component* owner);
   // Resumes what waits on frames, times, conditions and async results.
   void tick_frame();
   // Resumes what waits on the physics step that just ran.
@@ -30,6 +31,8 @@ class RoutineScheduler {
   void finished(RoutineEntry& e);
   void stamp_wait(RoutineEntry& e) const;
   void sweep();
+  static void link(RoutineEntry& e, Component* owner);
+  static void unlink(RoutineEntry& e);
   detail::RoutineClock clock_;
   std::vector<std::shared_ptr<RoutineEntry>> entries_;
   std::uint64_t next_id_ = 1;

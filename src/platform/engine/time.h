@@ -11,10 +11,13 @@ class Time {
   double time() const { return time_; }
   double unscaled_time() const { return unscaled_time_; }
   // Length of this frame in scaled seconds; inside fixed_update, the fixed step.
-  float delta_time() const { return in_fixed_step_ ? fixed_delta_time_ : delta_time_; }
+  float delta_time() const { return current_delta_; }
   float unscaled_delta_time() const { return unscaled_delta_time_; }
   float fixed_delta_time() const { return fixed_delta_time_; }
-  void set_fixed_delta_time(float s) { fixed_delta_time_ = s > 0 ? s : fixed_delta_time_; }
+  void set_fixed_delta_time(float s) {
+    fixed_delta_time_ = s > 0 ? s : fixed_delta_time_;
+    set_in_fixed_step(in_fixed_step_);
+  }
   float time_scale() const { return time_scale_; }
   void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }
   std::int64_t frame_count() const { return frame_count_; }
@@ -28,7 +31,14 @@ class Time {
 
  private:
   friend class World;
+  // Nearly every per-step hook reads delta_time: it is kept ready rather
+  // than chosen on each read.
+  void set_in_fixed_step(bool in) {
+    in_fixed_step_ = in;
+    current_delta_ = in ? fixed_delta_time_ : delta_time_;
+  }
   double time_ = 0, unscaled_time_ = 0;
+  float current_delta_ = 0;
   float delta_time_ = 0, unscaled_delta_time_ = 0;
   float fixed_delta_time_ = 0.02f;
   float time_scale_ = 1;

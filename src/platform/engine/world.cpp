@@ -242,6 +242,35 @@ void World::end_construction() {
   }
 }
 
+namespace {
+void no_step(Component*) {}
+
+// The hook a component's type runs in a pass, resolved once as the component
+// joins it rather than through its virtual table on every step.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+using HookFn = void (*)(Component*);
+HookFn step_hook(Component* c, int phase) {
+  switch (phase) {
+    case 0: return (HookFn)(c->*(&Component::update));
+    case 1: return (HookFn)(c->*(&Component::fixed_update));
+    default: return (HookFn)(c->*(&Component::late_update));
+  }
+}
+#pragma GCC diagnostic pop
+#else
+void (*step_hook(Component*, int phase))(Component*) {
+  switch (phase) {
+    case 0: return [](Component* c) { c->update(); };
+    case 1: return [](Component* c) { c->fixed_update(); };
+    default: return [](Component* c) { c->late_update(); };
+  }
+}
+#endif
+}  // namespace
+
 void World::activate(Component* c) {
   if (batch_depth_ > 0) return;  // picked up when the batch closes
   if (!c->awoken_) {
@@ -254,11 +283,12 @@ void World::activate(Component* c) {
   c->live_ = true;
   ++live_count_;
   // A component joins the passes once its start has run: until then its
-  // place is kept empty, so the passes keep the order of enabling.
+  // place is kept idle, so the passes keep the order of enabling.
   for (int p = 0; p < 3; ++p)
     if (c->phases_ & (1 << p)) {
-      c->slot_[p] = static_cast<std::int32_t>(phase_[p].size());
-      phase_[p].push_back(c->started_ ? c : nullptr);
+      auto& list = p == passing_ ? joining_[p] : phase_[p];
+      c->slot_[p] = static_cast<std::int32_t>(phase_[p].size() + joining_[p].size());
+      list.push_back({c->started_ ? step_hook(c, p) : &no_step, c});
     }
   if (!c->started_) pending_start_.push_back(Handle<Component>(c));
   c->on_enable();
@@ -270,7 +300,7 @@ void World::deactivate(Component* c) {
   --live_count_;
   for (int p = 0; p < 3; ++p)
     if (c->slot_[p] >= 0) {
-      phase_[p][static_cast<std::size_t>(c->slot_[p])] = nullptr;
+      place(p, c->slot_[p]) = {&no_step, nullptr};
       c->slot_[p] = -1;
       phase_holes_ = true;
     }
@@ -300,7 +330,7 @@ void World::run_pending_starts() {
     c->started_ = true;
     c->start();
     // Asked again through the handle: the start may have destroyed it.
-    if (Component* now = pending_start_[i].get(); now && now->live_) fill_places(now, now);
+    if (Component* now = pending_start_[i].get(); now && now->live_) fill_places(now, true);
   }
   // Components that were disabled before their start stay listed for later.
   std::erase_if(pending_start_, [](const Handle<Component>& h) {
@@ -309,55 +339,52 @@ void World::run_pending_starts() {
   });
 }
 
-void World::fill_places(Component* c, Component* with) {
+World::Place& World::place(int phase, std::int32_t slot) {
+  auto& list = phase_[phase];
+  const auto at = static_cast<std::size_t>(slot);
+  return at < list.size() ? list[at] : joining_[phase][at - list.size()];
+}
+
+void World::fill_places(Component* c, bool started) {
   for (int p = 0; p < 3; ++p)
-    if (c->slot_[p] >= 0) phase_[p][static_cast<std::size_t>(c->slot_[p])] = with;
+    if (c->slot_[p] >= 0) place(p, c->slot_[p]).run = started ? step_hook(c, p) : &no_step;
 }
 
 void World::run_phase(int phase) {
-  auto& list = phase_[phase];
   // Components enabled during the pass wait for the next one, as their start
-  // has not run yet.
-  const std::size_t n = list.size();
-  Component* const* items = list.data();
-  switch (phase) {
-    case 0:
-      for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = items[i]) c->update();
-      break;
-    case 1:
-      for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = items[i]) c->fixed_update();
-      break;
-    default:
-      for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = items[i]) c->late_update();
-      break;
-  }
+  // has not run yet; their places join the list when the pass is over.
+  struct Pass {
+    World& w;
+    int previous;
+    Pass(World& world, int p) : w(world), previous(std::exchange(world.passing_, p)) {}
+    ~Pass() {
+      if (previous != w.passing_) {  // a pass nested in one of its own kind leaves this to the outer
+        auto& joining = w.joining_[w.passing_];
+        auto& list = w.phase_[w.passing_];
+        list.insert(list.end(), joining.begin(), joining.end());
+        joining.clear();
+      }
+      w.passing_ = previous;
+    }
+  } pass(*this, phase);
+  const Place* it = phase_[phase].data();
+  const Place* const end = it + phase_[phase].size();
+  for (; it != end; ++it) it->run(it->c);
 }
 
 void World::compact_phases() {
   if (!phase_holes_) return;
   phase_holes_ = false;
-  // Places kept for components waiting for their start move with the rest.
-  auto waiting = [](const Handle<Component>& h) {
-    Component* c = h.get();
-    return c && c->live_ && !c->started_ ? c : nullptr;
-  };
-  for (auto& h : pending_start_)
-    if (Component* c = waiting(h)) fill_places(c, c);
   for (int p = 0; p < 3; ++p) {
     auto& list = phase_[p];
     std::size_t w = 0;
     for (std::size_t r = 0; r < list.size(); ++r) {
-      if (!list[r]) continue;
-      list[r]->slot_[p] = static_cast<std::int32_t>(w);
+      if (!list[r].c) continue;
+      list[r].c->slot_[p] = static_cast<std::int32_t>(w);
       list[w++] = list[r];
     }
     list.resize(w);
   }
-  for (auto& h : pending_start_)
-    if (Component* c = waiting(h)) fill_places(c, nullptr);
 }
 
 // ---- the frame --------------------------------------------------------------
@@ -374,6 +401,7 @@ void World::step() {
   ++time_.frame_count_;
   time_.unscaled_delta_time_ = dt_real;
   time_.delta_time_ = dt_real * time_.time_scale_;
+  time_.set_in_fixed_step(false);
   time_.unscaled_time_ += dt_real;
   time_.time_ += static_cast<double>(dt_real) * time_.time_scale_;
   sync_routine_clock();
@@ -388,13 +416,13 @@ void World::step() {
   constexpr double kEps = 1e-9;
   while (accumulator_ + kEps >= fixed) {
     accumulator_ -= fixed;
-    time_.in_fixed_step_ = true;
+    time_.set_in_fixed_step(true);
     run_phase(1);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics_step(*this, time_.fixed_delta_time_);
     ++time_.physics_steps_;
     sync_routine_clock();
     routines_.tick_physics();
-    time_.in_fixed_step_ = false;
+    time_.set_in_fixed_step(false);
     run_pending_starts();
   }
   if (accumulator_ < 0) accumulator_ = 0;
@@ -517,7 +545,9 @@ void World::destroy_now(GameObject* root) {
   for (std::size_t i = 0; i < tree.size(); ++i)
     for (auto& ch : tree[i]->children_) tree.push_back(ch.get());
   for (auto* o : tree) o->destroying_ = true;
-  routines_.stop_if([](const Component* c) { return c->owner_->destroying_; });
+  // Every routine of the tree stops before any of its hooks runs.
+  for (auto* o : tree)
+    for (auto& c : o->components_) routines_.stop_all(c.get());
   if (!invokes_.empty())
     std::erase_if(invokes_, [](const Invocation& i) { return !i.target || i.target->owner_->destroying_; });
   for (auto* o : tree)

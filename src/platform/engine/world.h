@@ -282,7 +282,7 @@ class World {
   void object_activation_changed(GameObject& o, bool now_active);
   void run_pending_starts();
   void run_phase(int phase);
-  void fill_places(Component* c, Component* with);
+  void fill_places(Component* c, bool started);
   void compact_phases();
   void process_invokes();
   void process_destroys();
@@ -358,7 +358,21 @@ class World {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* persistent_ = nullptr;
   Scene* active_ = nullptr;
-  std::vector<Component*> phase_[3];
+  // The per-step passes: each place calls its hook straight, so a pass is a
+  // run over contiguous entries. A place kept for a component waiting for its
+  // start calls nothing; one left by a component that went calls nothing and
+  // has no component (dropped at the end of the frame).
+  using Hook = void (*)(Component*);
+  struct Place {
+    Hook run;
+    Component* c;
+  };
+  std::vector<Place> phase_[3];
+  // Places made during the pass over a list wait here, so the pass never sees
+  // its list move; they join it when the pass ends.
+  std::vector<Place> joining_[3];
+  int passing_ = -1;
+  Place& place(int phase, std::int32_t slot);
   bool phase_holes_ = false;
   std::vector<Handle<Component>> pending_start_;
   std::vector<Handle<Component>> batch_;
