@@ -80,7 +80,7 @@ constexpr int kMaxDepth = 64;
 struct FormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-[[noreturn]] void refuse(const std::string& why) { throw FormatError(why); }
+[[noreturn, gnu::cold, gnu::noinline]] void refuse(const std::string& why) { throw FormatError(why); }
 
 // A name taken from the stream, fit for a message.
 std::string printable(std::string_view s) {
@@ -110,9 +110,10 @@ Role role_of(std::string_view name) {
   refuse("the stream holds class '" + printable(name) + "', which is not save data");
 }
 
+// Eight bytes: a stream holds about one per ten of its bytes.
 struct Value {
   enum Kind : std::uint8_t { Null, Nulls, Prim, Ref };
-  std::int64_t i = 0;  // Nulls: count; Prim: integer value; Ref: object id
+  std::int32_t i = 0;  // Nulls: count; Prim: integer value (0 for the kinds not kept); Ref: object id, node index once parsed
   Kind kind = Null;
   std::uint8_t prim = 0;
   bool defined = false;  // Ref to a record written in place, so known to exist
@@ -195,39 +196,44 @@ class Parser {
       else object(t, 0);
     }
     if (left() != 0) fail("data after the message-end record");
-    for (auto& v : pool_)
-      if (v.kind == Value::Ref && !v.defined && !find(static_cast<std::int32_t>(v.i)))
-        refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
+    // From here on a reference holds the index of the node it names.
+    for (auto& v : pool_) {
+      if (v.kind != Value::Ref || v.defined) continue;
+      const Node* n = find(static_cast<std::int32_t>(v.i));
+      if (!n) refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
+      v.i = static_cast<std::int32_t>(n - nodes_.data());
+      v.defined = true;
+    }
     if (!find(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
   }
 
-  std::int32_t root() const { return root_; }
-  const Node& node(std::int32_t id) const { return *find(id); }
+  const Node& root() const { return *find(root_); }
+  // The node a reference names, once the stream is parsed.
+  const Node& node(const Value& ref) const { return nodes_[static_cast<std::size_t>(ref.i)]; }
+  const Meta& meta(const Node& n) const { return metas_[n.meta]; }
+  std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
+  std::size_t node_count() const { return nodes_.size(); }
   const Node* find(std::int32_t id) const {
     if (id > 0 && static_cast<std::size_t>(id) < dense_.size()) return dense_[static_cast<std::size_t>(id)] ? &nodes_[dense_[static_cast<std::size_t>(id)] - 1] : nullptr;
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : &nodes_[it->second];
   }
-  const Meta& meta(const Node& n) const { return metas_[n.meta]; }
-  std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
-  std::size_t index_of(const Node& n) const { return static_cast<std::size_t>(&n - nodes_.data()); }
-  std::size_t node_count() const { return nodes_.size(); }
   const Value& value(std::uint32_t i) const { return pool_[i]; }
   std::uint32_t index_of(const Value& v) const { return static_cast<std::uint32_t>(&v - pool_.data()); }
 
  private:
-  [[noreturn]] void fail(const std::string& why) const {
+  [[noreturn, gnu::cold, gnu::noinline]] void fail(const std::string& why) const {
     refuse(why + " (byte " + std::to_string(p_ - begin_) + ")");
   }
   std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
-  void need(std::size_t n) const {
+  [[gnu::always_inline]] void need(std::size_t n) const {
     if (left() < n) fail("the stream is cut short");
   }
-  std::uint8_t u8() {
+  [[gnu::always_inline]] std::uint8_t u8() {
     need(1);
     return static_cast<std::uint8_t>(*p_++);
   }
-  std::int32_t i32() {
+  [[gnu::always_inline]] std::int32_t i32() {
     need(4);
     std::uint32_t v;
     std::memcpy(&v, p_, 4);  // little-endian on every target we build for
@@ -239,13 +245,17 @@ class Parser {
     if (n < 0) fail("negative count " + std::to_string(n));
     return n;
   }
-  std::string_view lps() {
+  [[gnu::always_inline]] std::string_view lps() {
     std::uint32_t len = 0;
-    for (int shift = 0;; shift += 7) {
-      const std::uint8_t b = u8();
-      if (shift == 28 && b > 0x07) fail("string length out of range");
-      len |= static_cast<std::uint32_t>(b & 0x7f) << shift;
+    if (p_ != end_ && !(*p_ & 0x80)) {
+      len = static_cast<std::uint8_t>(*p_++);  // the common one-byte length
+    } else {
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = u8();
+        if (shift == 28 && b > 0x07) fail("string length out of range");
+        len |= static_cast<std::uint32_t>(b & 0x7f) << shift;
       if (!(b & 0x80)) break;
+      }
     }
     need(len);
     std::string_view s(p_, len);
@@ -255,7 +265,8 @@ class Parser {
 
   // Writers number objects 1, 2, 3...: those ids index a table; others
   // (negative, or beyond anything the stream could hold) go to a map.
-  void define(std::int32_t id, Node n) {
+  // Answers the node's index.
+  [[gnu::always_inline]] std::uint32_t define(std::int32_t id, Node n) {
     if (id == 0) fail("object id 0");
     const auto index = static_cast<std::uint32_t>(nodes_.size());
     bool fresh;
@@ -269,6 +280,7 @@ class Parser {
     }
     if (!fresh) fail("object id " + std::to_string(id) + " is defined twice");
     nodes_.push_back(n);
+    return index;
   }
 
   std::uint32_t class_of(std::int32_t id) const {
@@ -323,6 +335,61 @@ class Parser {
     }
   }
 
+  // The forms nearly every value takes (a string record, a reference, a
+  // null) read straight from the buffer. False, with nothing read, for any
+  // other form or where a check would fail: the general way then reads it
+  // and reports the fault exactly as it would have.
+  [[gnu::always_inline]] bool quick_value(int depth, Value& v) {
+    const std::size_t room = left();
+    if (room == 0) return false;
+    const auto t = static_cast<std::uint8_t>(*p_);
+    if (t == kMemberReference && room >= 5) {
+      std::int32_t id;
+      std::memcpy(&id, p_ + 1, 4);
+      if (id == 0) return false;
+      p_ += 5;
+      v.kind = Value::Ref;
+      v.i = id;
+      return true;
+    }
+    if (t == kObjectString && room >= 6 && depth + 1 <= kMaxDepth) {
+      const auto len = static_cast<std::uint8_t>(p_[5]);
+      if ((len & 0x80) || room - 6 < len) return false;
+      std::int32_t id;
+      std::memcpy(&id, p_ + 1, 4);
+      Node n;
+      n.kind = Node::String;
+      n.first = static_cast<std::uint32_t>(p_ + 6 - begin_);
+      n.count = len;
+      p_ += 6 + len;
+      v.kind = Value::Ref;
+      v.i = static_cast<std::int32_t>(define(id, n));
+      v.defined = true;
+      return true;
+    }
+    if (t == kObjectNull) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+
+  // A class record that reuses earlier class data, read straight from the
+  // buffer as quick_value reads its values.
+  [[gnu::always_inline]] bool quick_instance(int depth, Value& v) {
+    if (left() < 9 || static_cast<std::uint8_t>(*p_) != kClassWithId || depth + 1 > kMaxDepth) return false;
+    std::int32_t id, meta_id;
+    std::memcpy(&id, p_ + 1, 4);
+    std::memcpy(&meta_id, p_ + 5, 4);
+    const std::uint32_t meta = class_of(meta_id);
+    if (!meta) return false;
+    p_ += 9;
+    v.kind = Value::Ref;
+    v.i = static_cast<std::int32_t>(class_values(id, meta - 1, depth + 1));
+    v.defined = true;
+    return true;
+  }
+
   // A value that is written as a record: a member of a non-primitive type or
   // an element of an object or string array.
   Value record_value(int depth, bool in_array) {
@@ -349,16 +416,33 @@ class Parser {
           if (!valid_prim(p)) fail("unknown primitive type " + std::to_string(p));
           return primitive(p);
         }
+        case kObjectString:  // the most common record, taken without the general dispatch
+          if (depth + 1 > kMaxDepth) fail("objects nested too deeply");
+          v.kind = Value::Ref;
+          v.i = static_cast<std::int32_t>(string_record());
+          v.defined = true;
+          return v;
         default:
           v.kind = Value::Ref;
-          v.i = object(t, depth + 1);
+          v.i = static_cast<std::int32_t>(object(t, depth + 1));
           v.defined = true;
           return v;
       }
     }
   }
 
-  std::int32_t object(std::uint8_t t, int depth) {
+  [[gnu::always_inline]] std::uint32_t string_record() {
+    const std::int32_t id = i32();
+    Node n;
+    n.kind = Node::String;
+    const std::string_view text = lps();
+    n.first = static_cast<std::uint32_t>(text.data() - begin_);
+    n.count = static_cast<std::uint32_t>(text.size());
+    return define(id, n);
+  }
+
+  // Answers the node's index.
+  std::uint32_t object(std::uint8_t t, int depth) {
     if (depth > kMaxDepth) fail("objects nested too deeply");
     switch (t) {
       case kClassWithId: {
@@ -371,16 +455,7 @@ class Parser {
       case kClassWithMembers: return class_record(false, true, depth);
       case kSystemClassWithMembersAndTypes: return class_record(true, false, depth);
       case kClassWithMembersAndTypes: return class_record(true, true, depth);
-      case kObjectString: {
-        const std::int32_t id = i32();
-        Node n;
-        n.kind = Node::String;
-        const std::string_view text = lps();
-        n.first = static_cast<std::uint32_t>(text.data() - begin_);
-        n.count = static_cast<std::uint32_t>(text.size());
-        define(id, n);
-        return id;
-      }
+      case kObjectString: return string_record();
       case kArraySinglePrimitive: {
         const std::int32_t id = i32();
         const std::int32_t length = count();
@@ -409,7 +484,7 @@ class Parser {
     }
   }
 
-  std::int32_t class_record(bool typed, bool has_library, int depth) {
+  std::uint32_t class_record(bool typed, bool has_library, int depth) {
     const std::int32_t id = i32();
     Meta m;
     m.name = lps();
@@ -442,7 +517,7 @@ class Parser {
     return class_values(id, meta, depth);
   }
 
-  std::int32_t class_values(std::int32_t id, std::uint32_t meta, int depth) {
+  std::uint32_t class_values(std::int32_t id, std::uint32_t meta, int depth) {
     const std::size_t n = metas_[meta].members.size();
     if (n > left()) fail("member values exceed the stream");
     Node node;
@@ -450,17 +525,19 @@ class Parser {
     node.meta = meta;
     node.first = static_cast<std::uint32_t>(pool_.size());
     node.count = static_cast<std::uint32_t>(n);
-    pool_.resize(pool_.size() + n);
+    // The values' places come first, those of records nested in them after.
+    for (std::size_t i = 0; i < n; ++i) pool_.emplace_back();
     for (std::size_t i = 0; i < n; ++i) {
       const Meta& m = metas_[meta];  // nested records may add metas
-      const Value v = m.typed && m.types[i] == kPrimitive ? primitive(m.prims[i]) : record_value(depth, false);
+      Value v;
+      if (m.typed && m.types[i] == kPrimitive) v = primitive(m.prims[i]);
+      else if (!quick_value(depth, v)) v = record_value(depth, false);
       pool_[node.first + i] = v;
     }
-    define(id, node);
-    return id;
+    return define(id, node);
   }
 
-  std::int32_t primitive_elements(std::int32_t id, std::int32_t length, std::uint8_t prim) {
+  std::uint32_t primitive_elements(std::int32_t id, std::int32_t length, std::uint8_t prim) {
     std::size_t size = 0;
     switch (prim) {
       case kBoolean: case kByte: case kSByte: size = 1; break;
@@ -479,17 +556,17 @@ class Parser {
     Node n;
     n.kind = Node::PrimitiveArray;
     n.length = length;
-    define(id, n);
-    return id;
+    return define(id, n);
   }
 
-  std::int32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
+  std::uint32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
     // Runs of nulls are kept as runs, so a long array of nulls costs nothing.
     // Elements gather on a stack shared with the arrays nested in them.
     const std::size_t base = scratch_.size();
     std::int64_t filled = 0;
     while (filled < length) {
-      const Value v = record_value(depth, true);
+      Value v;
+      if (!quick_value(depth, v) && !quick_instance(depth, v)) v = record_value(depth, true);
       if (v.kind == Value::Nulls) {
         if (v.i > length - filled) fail("a run of nulls overruns its array");
         filled += v.i;
@@ -505,8 +582,7 @@ class Parser {
     n.count = static_cast<std::uint32_t>(scratch_.size() - base);
     pool_.insert(pool_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(base), scratch_.end());
     scratch_.resize(base);
-    define(id, n);
-    return id;
+    return define(id, n);
   }
 
   const char* begin_;
@@ -601,7 +677,7 @@ class Builder {
 
   const Node& target(const Value& v, Node::Kind kind, const char* what) const {
     if (v.kind != Value::Ref) refuse(std::string(what) + " has the wrong kind of value");
-    const Node& n = p_.node(static_cast<std::int32_t>(v.i));
+    const Node& n = p_.node(v);
     if (n.kind != kind) refuse(std::string(what) + " has the wrong kind of value");
     return n;
   }
@@ -624,7 +700,7 @@ class Builder {
   bool text_view(const Value& v, const char* what, std::string_view& out) {
     if (v.kind == Value::Null) return false;
     const Node& n = target(v, Node::String, what);
-    std::uint8_t& seen = texts_seen_[p_.index_of(n)];
+    std::uint8_t& seen = texts_seen_[static_cast<std::size_t>(v.i)];
     if (!seen) {
       seen = 1;
       charge(n.count + 32);
@@ -643,7 +719,7 @@ class Builder {
     std::int64_t done = 0;
     for (std::uint32_t i = 0; i < array.count && done < limit; ++i) {
       const Value& v = p_.value(array.first + i);
-      const std::int64_t n = v.kind == Value::Nulls ? std::min(v.i, limit - done) : 1;
+      const std::int64_t n = v.kind == Value::Nulls ? std::min<std::int64_t>(v.i, limit - done) : 1;
       charge(static_cast<std::size_t>(n) * 16);
       static const Value null_value;
       for (std::int64_t k = 0; k < n; ++k) f(v.kind == Value::Nulls ? null_value : v);
@@ -654,7 +730,7 @@ class Builder {
   template <class T>
   std::shared_ptr<T> shared(const Value& v, Role role, const char* what, std::shared_ptr<T> (Builder::*make)(const Node&)) {
     const Node& n = instance(v, role, what);
-    auto& slot = records_[static_cast<std::int32_t>(v.i)];
+    auto& slot = records_[static_cast<std::uint32_t>(v.i)];
     if (!slot) slot = (this->*make)(n);
     return std::static_pointer_cast<T>(slot);
   }
@@ -736,7 +812,7 @@ class Builder {
   std::size_t copies_budget_;
   std::vector<std::uint8_t> texts_seen_;  // by node index
   PairMembers pair_members_;
-  std::unordered_map<std::int32_t, std::shared_ptr<Save>> records_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<Save>> records_;  // by node index
 };
 
 // --- writing ----------------------------------------------------------------
@@ -1221,7 +1297,7 @@ ReadResult read(std::string_view bytes) {
   try {
     Parser p(bytes);
     p.parse();
-    const Node& root = p.node(p.root());
+    const Node& root = p.root();
     if (root.kind != Node::Class) {
       r.root_class = root.kind == Node::String ? "System.String" : "an array";
       r.error = "the root object is " + r.root_class + ", not a save record";
