@@ -84,6 +84,8 @@ class StateMap {
 
  private:
   struct Slot {
+    Slot() = default;
+    explicit Slot(std::string_view key) : entry{std::string(key), std::nullopt}, used(true) {}
     Entry entry;
     int next_free = -1;
     bool used = false;

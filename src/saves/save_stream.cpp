@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -132,9 +134,10 @@ struct Meta {
 struct Node {
   enum Kind : std::uint8_t { Class, Array, String, PrimitiveArray };
   Kind kind = Class;
-  std::uint32_t meta = 0;
   std::uint32_t first = 0, count = 0;  // values in the pool; strings: their bytes in the stream
-  std::int32_t length = 0;             // arrays
+  std::uint32_t meta_or_length = 0;    // classes: their class data; arrays: their length
+  std::uint32_t meta() const { return meta_or_length; }
+  std::int32_t length() const { return static_cast<std::int32_t>(meta_or_length); }
 };
 
 // Working tables a thread keeps between calls, so a save read or written
@@ -153,9 +156,65 @@ void give_back(std::vector<T>& used, std::vector<T>& kept) {
   if (used.capacity() * sizeof(T) <= kKeepBytes && used.capacity() > kept.capacity()) kept.swap(used);
 }
 
+// A table of plain rows filled front to back, whose appends stay a store
+// and a count: its room grows (doubling) only when used up. Rows are
+// written before they are read, so room is never cleared.
+template <class T>
+class Rows {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  struct Room {
+    std::unique_ptr<T[]> data;
+    std::size_t capacity = 0;
+  };
+  explicit Rows(Room& kept) : kept_(kept), data_(std::move(kept.data)), capacity_(kept.capacity) { kept.capacity = 0; }
+  ~Rows() {
+    if (capacity_ * sizeof(T) <= kKeepBytes && capacity_ > kept_.capacity) {
+      kept_.data = std::move(data_);
+      kept_.capacity = capacity_;
+    }
+  }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+
+  std::size_t size() const { return size_; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_.get(); }
+  T* end() { return data_.get() + size_; }
+  void reserve(std::size_t n) {
+    if (n > capacity_) regrow(n);
+  }
+  // Adds n rows for the caller to write; answers the index of the first.
+  std::size_t extend(std::size_t n) {
+    if (capacity_ - size_ < n) regrow(std::max(2 * capacity_, size_ + n));
+    const std::size_t first = size_;
+    size_ += n;
+    return first;
+  }
+  void push_back(const T& row) { data_[extend(1)] = row; }
+  void shrink_to(std::size_t n) { size_ = n; }
+
+ private:
+  [[gnu::noinline]] void regrow(std::size_t capacity) {
+    capacity = std::max<std::size_t>(capacity, 64);
+    auto grown = std::make_unique_for_overwrite<T[]>(capacity);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  Room& kept_;
+  std::unique_ptr<T[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
 struct ReadTables {
-  std::vector<Node> nodes;
-  std::vector<Value> pool, stack;
+  Rows<Node>::Room nodes;
+  Rows<Value>::Room pool, stack;
   std::vector<std::uint32_t> dense, class_dense;
   std::vector<std::uint8_t> seen;
 };
@@ -164,18 +223,12 @@ thread_local ReadTables t_read;
 class Parser {
  public:
   explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {
-    take(t_read.nodes, nodes_);
-    take(t_read.pool, pool_);
-    take(t_read.stack, scratch_);
     take(t_read.dense, dense_);
     take(t_read.class_dense, class_dense_);
     pool_.reserve(in.size() / 8);
     nodes_.reserve(in.size() / 16);
   }
   ~Parser() {
-    give_back(nodes_, t_read.nodes);
-    give_back(pool_, t_read.pool);
-    give_back(scratch_, t_read.stack);
     give_back(dense_, t_read.dense);
     give_back(class_dense_, t_read.class_dense);
   }
@@ -210,7 +263,7 @@ class Parser {
   const Node& root() const { return *find(root_); }
   // The node a reference names, once the stream is parsed.
   const Node& node(const Value& ref) const { return nodes_[static_cast<std::size_t>(ref.i)]; }
-  const Meta& meta(const Node& n) const { return metas_[n.meta]; }
+  const Meta& meta(const Node& n) const { return metas_[n.meta()]; }
   std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
   std::size_t node_count() const { return nodes_.size(); }
   const Node* find(std::int32_t id) const {
@@ -350,6 +403,11 @@ class Parser {
       p_ += 5;
       v.kind = Value::Ref;
       v.i = id;
+      // Most references point back at a text already read: settled now.
+      if (id > 0 && static_cast<std::size_t>(id) < dense_.size() && dense_[static_cast<std::size_t>(id)]) {
+        v.i = static_cast<std::int32_t>(dense_[static_cast<std::size_t>(id)] - 1);
+        v.defined = true;
+      }
       return true;
     }
     if (t == kObjectString && room >= 6 && depth + 1 <= kMaxDepth) {
@@ -522,11 +580,11 @@ class Parser {
     if (n > left()) fail("member values exceed the stream");
     Node node;
     node.kind = Node::Class;
-    node.meta = meta;
+    node.meta_or_length = meta;
     node.first = static_cast<std::uint32_t>(pool_.size());
     node.count = static_cast<std::uint32_t>(n);
     // The values' places come first, those of records nested in them after.
-    for (std::size_t i = 0; i < n; ++i) pool_.emplace_back();
+    pool_.extend(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Meta& m = metas_[meta];  // nested records may add metas
       Value v;
@@ -555,7 +613,7 @@ class Parser {
     }
     Node n;
     n.kind = Node::PrimitiveArray;
-    n.length = length;
+    n.meta_or_length = static_cast<std::uint32_t>(length);
     return define(id, n);
   }
 
@@ -577,11 +635,12 @@ class Parser {
     }
     Node n;
     n.kind = Node::Array;
-    n.length = length;
+    n.meta_or_length = static_cast<std::uint32_t>(length);
     n.first = static_cast<std::uint32_t>(pool_.size());
     n.count = static_cast<std::uint32_t>(scratch_.size() - base);
-    pool_.insert(pool_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(base), scratch_.end());
-    scratch_.resize(base);
+    const std::size_t at = pool_.extend(n.count);
+    if (n.count) std::memcpy(&pool_[at], &scratch_[base], n.count * sizeof(Value));
+    scratch_.shrink_to(base);
     return define(id, n);
   }
 
@@ -589,10 +648,10 @@ class Parser {
   const char* p_;
   const char* end_;
   std::int32_t root_ = 0;
-  std::vector<Node> nodes_;
+  Rows<Node> nodes_{t_read.nodes};
   std::vector<Meta> metas_;
-  std::vector<Value> pool_;
-  std::vector<Value> scratch_;
+  Rows<Value> pool_{t_read.pool};
+  Rows<Value> scratch_{t_read.stack};
   std::vector<std::uint32_t> dense_;  // id -> node index + 1
   std::unordered_map<std::int32_t, std::uint32_t> ids_;
   std::vector<std::uint32_t> class_dense_;  // class record id -> meta + 1, as dense_
@@ -654,11 +713,11 @@ class Builder {
     std::uint32_t key = 0, value = 0;
   };
   const PairMembers& pair_members(const Node& pair) {
-    if (pair_members_.meta != pair.meta) {
+    if (pair_members_.meta != pair.meta()) {
       PairMembers m;
       m.key = p_.index_of(*member(pair, "key", true)) - pair.first;
       m.value = p_.index_of(*member(pair, "value", true)) - pair.first;
-      m.meta = pair.meta;
+      m.meta = pair.meta();
       pair_members_ = m;
     }
     return pair_members_;
@@ -753,7 +812,7 @@ class Builder {
       pl->Inventory.reset();
     } else {
       const Node& arr = target(inv, Node::Array, "Inventory");
-      elements(arr, arr.length, [&](const Value& e) { pl->Inventory->push_back(text(e, "an inventory entry")); });
+      elements(arr, arr.length(), [&](const Value& e) { pl->Inventory->push_back(text(e, "an inventory entry")); });
     }
     pl->LastPoint = text(*member(n, "LastPoint", true), "LastPoint");
     pl->LastSide = text(*member(n, "LastSide", true), "LastSide");
@@ -774,13 +833,13 @@ class Builder {
   SceneList list(const Node& n) {
     const Node& items = target(*member(n, "_items", true), Node::Array, "the list's _items");
     const std::int32_t size = int32(n, "_size");
-    if (size < 0 || size > items.length) refuse("the list's _size " + std::to_string(size) + " does not fit its _items");
+    if (size < 0 || size > items.length()) refuse("the list's _size " + std::to_string(size) + " does not fit its _items");
     SceneList out;
     elements(items, size, [&](const Value& e) {
       out.push_back(e.kind == Value::Null ? nullptr : shared<SceneSaveData>(e, Role::Scene, "a scene entry", &Builder::make_scene));
     });
     // A spare capacity far beyond the entries is not passed on.
-    const auto cap = static_cast<std::size_t>(items.length);
+    const auto cap = static_cast<std::size_t>(items.length());
     out.restore_state(cap <= std::max<std::size_t>(16, 2 * out.size()) ? cap : out.capacity(), int32_or(n, "_version", 0));
     return out;
   }
@@ -792,7 +851,7 @@ class Builder {
     if (has_pairs) {
       const Node& arr = target(*pairs, Node::Array, "KeyValuePairs");
       out.reserve(arr.count);  // stored values, never more than the bytes they took
-      elements(arr, arr.length, [&](const Value& e) {
+      elements(arr, arr.length(), [&](const Value& e) {
         if (e.kind == Value::Null) refuse("a key-value pair is null");
         const Node& pair = instance(e, Role::Pair, "a key-value pair");
         const PairMembers& at = pair_members(pair);
