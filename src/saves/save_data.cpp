@@ -135,6 +135,31 @@ SaveText* StateMap::add_new(std::string_view key) {
   return &slots_.emplace_back(key).entry.value;
 }
 
+SaveText* StateMap::add_unindexed(std::string_view key) { return &slots_.emplace_back(key).entry.value; }
+
+const std::string* StateMap::index_added() {
+  std::size_t buckets = std::max<std::size_t>(16, index_.size());
+  while (buckets < 2 * slots_.size()) buckets *= 2;
+  if (buckets > index_.size()) {
+    // Grown to fit: what is indexed so far is indexed again below.
+    index_.assign(buckets, -1);
+    indexed_ = 0;
+  }
+  const std::size_t mask = index_.size() - 1;
+  for (; indexed_ < slots_.size(); ++indexed_) {
+    const std::string& key = slots_[indexed_].entry.key;
+    std::size_t b = hash_of(key) & mask;
+    for (int at; (at = index_[b]) >= 0; b = (b + 1) & mask)
+      if (slots_[static_cast<std::size_t>(at)].entry.key == key) return &key;
+    index_[b] = static_cast<int>(indexed_);
+  }
+  // The bucket count and version adding the entries one by one would give.
+  if (!slots_.empty() && hash_size_ == 0) hash_size_ = prime_at_least(0);
+  while (static_cast<std::size_t>(hash_size_) < slots_.size()) hash_size_ = prime_at_least(2 * static_cast<long long>(hash_size_));
+  version_ += static_cast<int>(slots_.size());
+  return nullptr;
+}
+
 bool StateMap::remove(std::string_view key) {
   const int slot = lookup(key);
   if (slot < 0) return false;

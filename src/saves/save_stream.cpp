@@ -251,7 +251,9 @@ class Parser {
     if (left() != 0) fail("data after the message-end record");
     // From here on a reference holds the index of the node it names.
     for (auto& v : pool_) {
+      if (unsettled_ == 0) break;
       if (v.kind != Value::Ref || v.defined) continue;
+      --unsettled_;
       const Node* n = find(static_cast<std::int32_t>(v.i));
       if (!n) refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
       v.i = static_cast<std::int32_t>(n - nodes_.data());
@@ -407,6 +409,8 @@ class Parser {
       if (id > 0 && static_cast<std::size_t>(id) < dense_.size() && dense_[static_cast<std::size_t>(id)]) {
         v.i = static_cast<std::int32_t>(dense_[static_cast<std::size_t>(id)] - 1);
         v.defined = true;
+      } else {
+        ++unsettled_;
       }
       return true;
     }
@@ -468,6 +472,7 @@ class Parser {
           v.kind = Value::Ref;
           v.i = i32();
           if (v.i == 0) fail("reference to object id 0");
+          ++unsettled_;
           return v;
         case kMemberPrimitiveTyped: {
           const std::uint8_t p = u8();
@@ -624,7 +629,7 @@ class Parser {
     std::int64_t filled = 0;
     while (filled < length) {
       Value v;
-      if (!quick_value(depth, v) && !quick_instance(depth, v)) v = record_value(depth, true);
+      if (!quick_instance(depth, v) && !quick_value(depth, v)) v = record_value(depth, true);
       if (v.kind == Value::Nulls) {
         if (v.i > length - filled) fail("a run of nulls overruns its array");
         filled += v.i;
@@ -648,6 +653,7 @@ class Parser {
   const char* p_;
   const char* end_;
   std::int32_t root_ = 0;
+  std::size_t unsettled_ = 0;  // references not yet tied to their node
   Rows<Node> nodes_{t_read.nodes};
   std::vector<Meta> metas_;
   Rows<Value> pool_{t_read.pool};
@@ -734,15 +740,21 @@ class Builder {
     return v && v->kind == Value::Prim && v->prim == kInt32 ? static_cast<std::int32_t>(v->i) : fallback;
   }
 
-  const Node& target(const Value& v, Node::Kind kind, const char* what) const {
-    if (v.kind != Value::Ref) refuse(std::string(what) + " has the wrong kind of value");
+  [[noreturn, gnu::cold, gnu::noinline]] static void wrong_kind(const char* what) {
+    refuse(std::string(what) + " has the wrong kind of value");
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void wrong_role(const char* what, Role role) {
+    refuse(std::string(what) + " is not a " + role_name(role));
+  }
+  [[gnu::always_inline]] const Node& target(const Value& v, Node::Kind kind, const char* what) const {
+    if (v.kind != Value::Ref) wrong_kind(what);
     const Node& n = p_.node(v);
-    if (n.kind != kind) refuse(std::string(what) + " has the wrong kind of value");
+    if (n.kind != kind) wrong_kind(what);
     return n;
   }
-  const Node& instance(const Value& v, Role role, const char* what) const {
+  [[gnu::always_inline]] const Node& instance(const Value& v, Role role, const char* what) const {
     const Node& n = target(v, Node::Class, what);
-    if (p_.meta(n).role != role) refuse(std::string(what) + " is not a " + role_name(role));
+    if (p_.meta(n).role != role) wrong_role(what, role);
     return n;
   }
 
@@ -756,7 +768,7 @@ class Builder {
   }
   // The text in the stream itself, for callers that build the string in its
   // place; false for null.
-  bool text_view(const Value& v, const char* what, std::string_view& out) {
+  [[gnu::always_inline]] bool text_view(const Value& v, const char* what, std::string_view& out) {
     if (v.kind == Value::Null) return false;
     const Node& n = target(v, Node::String, what);
     std::uint8_t& seen = texts_seen_[static_cast<std::size_t>(v.i)];
@@ -851,16 +863,27 @@ class Builder {
     if (has_pairs) {
       const Node& arr = target(*pairs, Node::Array, "KeyValuePairs");
       out.reserve(arr.count);  // stored values, never more than the bytes they took
-      elements(arr, arr.length(), [&](const Value& e) {
-        if (e.kind == Value::Null) refuse("a key-value pair is null");
-        const Node& pair = instance(e, Role::Pair, "a key-value pair");
-        const PairMembers& at = pair_members(pair);
-        std::string_view key;
-        if (!text_view(p_.value(pair.first + at.key), "a key", key)) refuse("a dictionary key is null");
-        SaveText* value = out.add_new(key);
-        if (!value) refuse("the dictionary key '" + printable(key) + "' appears twice");
-        if (std::string_view v; text_view(p_.value(pair.first + at.value), "a value", v)) value->emplace(v);
-      });
+      // The keys are checked for repeats in one pass once all are in. A
+      // fault found on the way is reported only when no key before it
+      // repeats: what checking each key as it came would report first.
+      auto twice = [&] {
+        if (const std::string* key = out.index_added()) refuse("the dictionary key '" + printable(*key) + "' appears twice");
+      };
+      try {
+        elements(arr, arr.length(), [&](const Value& e) {
+          if (e.kind == Value::Null) refuse("a key-value pair is null");
+          const Node& pair = instance(e, Role::Pair, "a key-value pair");
+          const PairMembers& at = pair_members(pair);
+          std::string_view key;
+          if (!text_view(p_.value(pair.first + at.key), "a key", key)) refuse("a dictionary key is null");
+          SaveText* value = out.add_unindexed(key);
+          if (std::string_view v; text_view(p_.value(pair.first + at.value), "a value", v)) value->emplace(v);
+        });
+      } catch (...) {
+        twice();
+        throw;
+      }
+      twice();
     }
     out.restore_state(int32_or(n, "Version", 0), int32_or(n, "HashSize", 0), has_pairs);
     return out;
