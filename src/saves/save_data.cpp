@@ -135,8 +135,6 @@ SaveText* StateMap::add_new(std::string_view key) {
   return &slots_.emplace_back(key).entry.value;
 }
 
-SaveText* StateMap::add_unindexed(std::string_view key) { return &slots_.emplace_back(key).entry.value; }
-
 const std::string* StateMap::index_added() {
   std::size_t buckets = std::max<std::size_t>(16, index_.size());
   while (buckets < 2 * slots_.size()) buckets *= 2;

@@ -114,6 +114,7 @@ class StateMap {
 inline void StateMap::const_iterator::skip() {
   while (p_ != end_ && !p_->used) ++p_;
 }
+inline SaveText* StateMap::add_unindexed(std::string_view key) { return &slots_.emplace_back(key).entry.value; }
 inline StateMap::const_iterator StateMap::begin() const {
   return const_iterator(slots_.data(), slots_.data() + slots_.size());
 }
