@@ -1,8 +1,11 @@
 #include "saves/save_stream.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
@@ -158,14 +161,17 @@ void give_back(std::vector<T>& used, std::vector<T>& kept) {
 
 // A table of plain rows filled front to back, whose appends stay a store
 // and a count: its room grows (doubling) only when used up. Rows are
-// written before they are read, so room is never cleared.
+// written before they are read, so room is never cleared or constructed.
+struct FreeRoom {
+  void operator()(void* p) const { std::free(p); }
+};
 template <class T>
 class Rows {
-  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
   struct Room {
-    std::unique_ptr<T[]> data;
+    std::unique_ptr<T, FreeRoom> data;
     std::size_t capacity = 0;
   };
   explicit Rows(Room& kept) : kept_(kept), data_(std::move(kept.data)), capacity_(kept.capacity) { kept.capacity = 0; }
@@ -181,8 +187,8 @@ class Rows {
   std::size_t size() const { return size_; }
   T* data() { return data_.get(); }
   const T* data() const { return data_.get(); }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& operator[](std::size_t i) { return data_.get()[i]; }
+  const T& operator[](std::size_t i) const { return data_.get()[i]; }
   T* begin() { return data_.get(); }
   T* end() { return data_.get() + size_; }
   void reserve(std::size_t n) {
@@ -195,19 +201,24 @@ class Rows {
     size_ += n;
     return first;
   }
-  void push_back(const T& row) { data_[extend(1)] = row; }
+  void push_back(const T& row) {
+    const std::size_t at = extend(1);  // may move the rows
+    data_.get()[at] = row;
+  }
   void shrink_to(std::size_t n) { size_ = n; }
 
  private:
   [[gnu::noinline]] void regrow(std::size_t capacity) {
     capacity = std::max<std::size_t>(capacity, 64);
-    auto grown = std::make_unique_for_overwrite<T[]>(capacity);
+    if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    std::unique_ptr<T, FreeRoom> grown(static_cast<T*>(std::malloc(capacity * sizeof(T))));
+    if (!grown) throw std::bad_alloc();
     if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
     data_ = std::move(grown);
     capacity_ = capacity;
   }
   Room& kept_;
-  std::unique_ptr<T[]> data_;
+  std::unique_ptr<T, FreeRoom> data_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
 };
