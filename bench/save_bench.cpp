@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/store/log.h"
@@ -84,15 +85,26 @@ void BM_ReadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
 
-// Collects our mean times (microseconds) by benchmark name.
+// Collects our times (microseconds) by benchmark name: the median where runs
+// are repeated, else the one run's mean.
 class Collector : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> us;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (auto& r : runs)
-      if (!r.error_occurred) us[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the benchmark's unit
+    for (auto& r : runs) {
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = r.run_name.str();
+      if (median) medians_.insert(name);
+      else if (medians_.count(name)) continue;
+      us[name] = r.GetAdjustedRealTime();  // in the benchmark's unit
+    }
   }
+
+ private:
+  std::set<std::string> medians_;
 };
 }  // namespace
 

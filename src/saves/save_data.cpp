@@ -1,6 +1,7 @@
 #include "saves/save_data.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "saves/text_hash.h"
 
@@ -115,24 +116,46 @@ void StateMap::set(const std::string& key, SaveText value) {
 }
 
 SaveText* StateMap::add_new(std::string_view key) {
-  if (free_count_ > 0 || 2 * (size() + 1) > index_.size()) {
+  if (free_count_ > 0 || 2 * (slots_.size() + 1) > index_.size()) {
     if (contains(key)) return nullptr;
     set(std::string(key), std::nullopt);
     return find(key);
   }
   const std::size_t mask = index_.size() - 1;
   std::size_t b = hash_of(key) & mask;
-  for (; index_[b] >= 0; b = (b + 1) & mask)
-    if (slots_[static_cast<std::size_t>(index_[b])].entry.key == key) return nullptr;
+  for (int at; (at = index_[b]) >= 0; b = (b + 1) & mask) {
+    const std::string& k = slots_[static_cast<std::size_t>(at)].entry.key;
+    if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0) return nullptr;
+  }
   if (hash_size_ == 0) hash_size_ = prime_at_least(0);
   if (slots_.size() >= static_cast<std::size_t>(hash_size_)) hash_size_ = prime_at_least(2 * static_cast<long long>(slots_.size()));
   index_[b] = static_cast<int>(slots_.size());
-  // Built in its place: no key or slot is moved.
-  Slot& slot = slots_.emplace_back();
-  slot.entry.key.assign(key.data(), key.size());
-  slot.used = true;
   ++version_;
-  return &slot.entry.value;
+  // Built in its place: no key or slot is moved.
+  return &slots_.emplace_back(key).entry.value;
+}
+
+const std::string* StateMap::index_added() {
+  std::size_t buckets = std::max<std::size_t>(16, index_.size());
+  while (buckets < 2 * slots_.size()) buckets *= 2;
+  if (buckets > index_.size()) {
+    // Grown to fit: what is indexed so far is indexed again below.
+    index_.assign(buckets, -1);
+    indexed_ = 0;
+  }
+  const std::size_t mask = index_.size() - 1;
+  for (; indexed_ < slots_.size(); ++indexed_) {
+    const std::string& key = slots_[indexed_].entry.key;
+    std::size_t b = hash_of(key) & mask;
+    for (int at; (at = index_[b]) >= 0; b = (b + 1) & mask)
+      if (slots_[static_cast<std::size_t>(at)].entry.key == key) return &key;
+    index_[b] = static_cast<int>(indexed_);
+  }
+  // The bucket count and version adding the entries one by one would give.
+  if (!slots_.empty() && hash_size_ == 0) hash_size_ = prime_at_least(0);
+  while (static_cast<std::size_t>(hash_size_) < slots_.size()) hash_size_ = prime_at_least(2 * static_cast<long long>(hash_size_));
+  version_ += static_cast<int>(slots_.size());
+  return nullptr;
 }
 
 bool StateMap::remove(std::string_view key) {

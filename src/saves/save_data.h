@@ -79,11 +79,20 @@ class StateMap {
   // Used by the reader to restore what the file held.
   void restore_state(int version, int hash_size, bool has_pairs);
   void reserve(std::size_t n);
+  // For a reader filling a new map in bulk: add_unindexed() appends an entry
+  // with a null value without looking its key up; index_added() then indexes
+  // the entries so added, in order, and answers the key of the first one
+  // that repeats an earlier key (null when none does, the map whole). Nothing
+  // else may be done with the map in between.
+  SaveText* add_unindexed(std::string_view key);
+  const std::string* index_added();
 
   bool operator==(const StateMap& o) const;
 
  private:
   struct Slot {
+    Slot() = default;
+    explicit Slot(std::string_view key) : entry{std::string(key), std::nullopt}, used(true) {}
     Entry entry;
     int next_free = -1;
     bool used = false;
@@ -97,6 +106,7 @@ class StateMap {
   std::vector<int> index_;
   int free_list_ = -1;
   std::size_t free_count_ = 0;
+  std::size_t indexed_ = 0;  // slots the index covers during a bulk fill
   int hash_size_ = 0;
   int version_ = 0;
 };
@@ -104,6 +114,7 @@ class StateMap {
 inline void StateMap::const_iterator::skip() {
   while (p_ != end_ && !p_->used) ++p_;
 }
+inline SaveText* StateMap::add_unindexed(std::string_view key) { return &slots_.emplace_back(key).entry.value; }
 inline StateMap::const_iterator StateMap::begin() const {
   return const_iterator(slots_.data(), slots_.data() + slots_.size());
 }

@@ -1,8 +1,13 @@
 #include "saves/save_stream.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -80,7 +85,7 @@ constexpr int kMaxDepth = 64;
 struct FormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-[[noreturn]] void refuse(const std::string& why) { throw FormatError(why); }
+[[noreturn, gnu::cold, gnu::noinline]] void refuse(const std::string& why) { throw FormatError(why); }
 
 // A name taken from the stream, fit for a message.
 std::string printable(std::string_view s) {
@@ -110,9 +115,10 @@ Role role_of(std::string_view name) {
   refuse("the stream holds class '" + printable(name) + "', which is not save data");
 }
 
+// Eight bytes: a stream holds about one per ten of its bytes.
 struct Value {
   enum Kind : std::uint8_t { Null, Nulls, Prim, Ref };
-  std::int64_t i = 0;  // Nulls: count; Prim: integer value; Ref: object id
+  std::int32_t i = 0;  // Nulls: count; Prim: integer value (0 for the kinds not kept); Ref: object id, node index once parsed
   Kind kind = Null;
   std::uint8_t prim = 0;
   bool defined = false;  // Ref to a record written in place, so known to exist
@@ -131,9 +137,10 @@ struct Meta {
 struct Node {
   enum Kind : std::uint8_t { Class, Array, String, PrimitiveArray };
   Kind kind = Class;
-  std::uint32_t meta = 0;
   std::uint32_t first = 0, count = 0;  // values in the pool; strings: their bytes in the stream
-  std::int32_t length = 0;             // arrays
+  std::uint32_t meta_or_length = 0;    // classes: their class data; arrays: their length
+  std::uint32_t meta() const { return meta_or_length; }
+  std::int32_t length() const { return static_cast<std::int32_t>(meta_or_length); }
 };
 
 // Working tables a thread keeps between calls, so a save read or written
@@ -152,9 +159,73 @@ void give_back(std::vector<T>& used, std::vector<T>& kept) {
   if (used.capacity() * sizeof(T) <= kKeepBytes && used.capacity() > kept.capacity()) kept.swap(used);
 }
 
+// A table of plain rows filled front to back, whose appends stay a store
+// and a count: its room grows (doubling) only when used up. Rows are
+// written before they are read, so room is never cleared or constructed.
+struct FreeRoom {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+class Rows {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  struct Room {
+    std::unique_ptr<T, FreeRoom> data;
+    std::size_t capacity = 0;
+  };
+  explicit Rows(Room& kept) : kept_(kept), data_(std::move(kept.data)), capacity_(kept.capacity) { kept.capacity = 0; }
+  ~Rows() {
+    if (capacity_ * sizeof(T) <= kKeepBytes && capacity_ > kept_.capacity) {
+      kept_.data = std::move(data_);
+      kept_.capacity = capacity_;
+    }
+  }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+
+  std::size_t size() const { return size_; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  T& operator[](std::size_t i) { return data_.get()[i]; }
+  const T& operator[](std::size_t i) const { return data_.get()[i]; }
+  T* begin() { return data_.get(); }
+  T* end() { return data_.get() + size_; }
+  void reserve(std::size_t n) {
+    if (n > capacity_) regrow(n);
+  }
+  // Adds n rows for the caller to write; answers the index of the first.
+  std::size_t extend(std::size_t n) {
+    if (capacity_ - size_ < n) regrow(std::max(2 * capacity_, size_ + n));
+    const std::size_t first = size_;
+    size_ += n;
+    return first;
+  }
+  void push_back(const T& row) {
+    const std::size_t at = extend(1);  // may move the rows
+    data_.get()[at] = row;
+  }
+  void shrink_to(std::size_t n) { size_ = n; }
+
+ private:
+  [[gnu::noinline]] void regrow(std::size_t capacity) {
+    capacity = std::max<std::size_t>(capacity, 64);
+    if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    std::unique_ptr<T, FreeRoom> grown(static_cast<T*>(std::malloc(capacity * sizeof(T))));
+    if (!grown) throw std::bad_alloc();
+    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  Room& kept_;
+  std::unique_ptr<T, FreeRoom> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
 struct ReadTables {
-  std::vector<Node> nodes;
-  std::vector<Value> pool, stack;
+  Rows<Node>::Room nodes;
+  Rows<Value>::Room pool, stack;
   std::vector<std::uint32_t> dense, class_dense;
   std::vector<std::uint8_t> seen;
 };
@@ -163,18 +234,12 @@ thread_local ReadTables t_read;
 class Parser {
  public:
   explicit Parser(std::string_view in) : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()) {
-    take(t_read.nodes, nodes_);
-    take(t_read.pool, pool_);
-    take(t_read.stack, scratch_);
     take(t_read.dense, dense_);
     take(t_read.class_dense, class_dense_);
     pool_.reserve(in.size() / 8);
     nodes_.reserve(in.size() / 16);
   }
   ~Parser() {
-    give_back(nodes_, t_read.nodes);
-    give_back(pool_, t_read.pool);
-    give_back(scratch_, t_read.stack);
     give_back(dense_, t_read.dense);
     give_back(class_dense_, t_read.class_dense);
   }
@@ -195,39 +260,46 @@ class Parser {
       else object(t, 0);
     }
     if (left() != 0) fail("data after the message-end record");
-    for (auto& v : pool_)
-      if (v.kind == Value::Ref && !v.defined && !find(static_cast<std::int32_t>(v.i)))
-        refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
+    // From here on a reference holds the index of the node it names.
+    for (auto& v : pool_) {
+      if (unsettled_ == 0) break;
+      if (v.kind != Value::Ref || v.defined) continue;
+      --unsettled_;
+      const Node* n = find(static_cast<std::int32_t>(v.i));
+      if (!n) refuse("reference to object " + std::to_string(v.i) + ", which the stream does not hold");
+      v.i = static_cast<std::int32_t>(n - nodes_.data());
+      v.defined = true;
+    }
     if (!find(root_)) refuse("the root object " + std::to_string(root_) + " is not in the stream");
   }
 
-  std::int32_t root() const { return root_; }
-  const Node& node(std::int32_t id) const { return *find(id); }
+  const Node& root() const { return *find(root_); }
+  // The node a reference names, once the stream is parsed.
+  const Node& node(const Value& ref) const { return nodes_[static_cast<std::size_t>(ref.i)]; }
+  const Meta& meta(const Node& n) const { return metas_[n.meta()]; }
+  std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
+  std::size_t node_count() const { return nodes_.size(); }
   const Node* find(std::int32_t id) const {
     if (id > 0 && static_cast<std::size_t>(id) < dense_.size()) return dense_[static_cast<std::size_t>(id)] ? &nodes_[dense_[static_cast<std::size_t>(id)] - 1] : nullptr;
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : &nodes_[it->second];
   }
-  const Meta& meta(const Node& n) const { return metas_[n.meta]; }
-  std::string_view text(const Node& n) const { return {begin_ + n.first, n.count}; }
-  std::size_t index_of(const Node& n) const { return static_cast<std::size_t>(&n - nodes_.data()); }
-  std::size_t node_count() const { return nodes_.size(); }
   const Value& value(std::uint32_t i) const { return pool_[i]; }
   std::uint32_t index_of(const Value& v) const { return static_cast<std::uint32_t>(&v - pool_.data()); }
 
  private:
-  [[noreturn]] void fail(const std::string& why) const {
+  [[noreturn, gnu::cold, gnu::noinline]] void fail(const std::string& why) const {
     refuse(why + " (byte " + std::to_string(p_ - begin_) + ")");
   }
   std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
-  void need(std::size_t n) const {
+  [[gnu::always_inline]] void need(std::size_t n) const {
     if (left() < n) fail("the stream is cut short");
   }
-  std::uint8_t u8() {
+  [[gnu::always_inline]] std::uint8_t u8() {
     need(1);
     return static_cast<std::uint8_t>(*p_++);
   }
-  std::int32_t i32() {
+  [[gnu::always_inline]] std::int32_t i32() {
     need(4);
     std::uint32_t v;
     std::memcpy(&v, p_, 4);  // little-endian on every target we build for
@@ -239,13 +311,17 @@ class Parser {
     if (n < 0) fail("negative count " + std::to_string(n));
     return n;
   }
-  std::string_view lps() {
+  [[gnu::always_inline]] std::string_view lps() {
     std::uint32_t len = 0;
-    for (int shift = 0;; shift += 7) {
-      const std::uint8_t b = u8();
-      if (shift == 28 && b > 0x07) fail("string length out of range");
-      len |= static_cast<std::uint32_t>(b & 0x7f) << shift;
+    if (p_ != end_ && !(*p_ & 0x80)) {
+      len = static_cast<std::uint8_t>(*p_++);  // the common one-byte length
+    } else {
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = u8();
+        if (shift == 28 && b > 0x07) fail("string length out of range");
+        len |= static_cast<std::uint32_t>(b & 0x7f) << shift;
       if (!(b & 0x80)) break;
+      }
     }
     need(len);
     std::string_view s(p_, len);
@@ -255,7 +331,8 @@ class Parser {
 
   // Writers number objects 1, 2, 3...: those ids index a table; others
   // (negative, or beyond anything the stream could hold) go to a map.
-  void define(std::int32_t id, Node n) {
+  // Answers the node's index.
+  [[gnu::always_inline]] std::uint32_t define(std::int32_t id, Node n) {
     if (id == 0) fail("object id 0");
     const auto index = static_cast<std::uint32_t>(nodes_.size());
     bool fresh;
@@ -269,6 +346,7 @@ class Parser {
     }
     if (!fresh) fail("object id " + std::to_string(id) + " is defined twice");
     nodes_.push_back(n);
+    return index;
   }
 
   std::uint32_t class_of(std::int32_t id) const {
@@ -323,6 +401,68 @@ class Parser {
     }
   }
 
+  // The forms nearly every value takes (a string record, a reference, a
+  // null) read straight from the buffer. False, with nothing read, for any
+  // other form or where a check would fail: the general way then reads it
+  // and reports the fault exactly as it would have.
+  [[gnu::always_inline]] bool quick_value(int depth, Value& v) {
+    const std::size_t room = left();
+    if (room == 0) return false;
+    const auto t = static_cast<std::uint8_t>(*p_);
+    if (t == kMemberReference && room >= 5) {
+      std::int32_t id;
+      std::memcpy(&id, p_ + 1, 4);
+      if (id == 0) return false;
+      p_ += 5;
+      v.kind = Value::Ref;
+      v.i = id;
+      // Most references point back at a text already read: settled now.
+      if (id > 0 && static_cast<std::size_t>(id) < dense_.size() && dense_[static_cast<std::size_t>(id)]) {
+        v.i = static_cast<std::int32_t>(dense_[static_cast<std::size_t>(id)] - 1);
+        v.defined = true;
+      } else {
+        ++unsettled_;
+      }
+      return true;
+    }
+    if (t == kObjectString && room >= 6 && depth + 1 <= kMaxDepth) {
+      const auto len = static_cast<std::uint8_t>(p_[5]);
+      if ((len & 0x80) || room - 6 < len) return false;
+      std::int32_t id;
+      std::memcpy(&id, p_ + 1, 4);
+      Node n;
+      n.kind = Node::String;
+      n.first = static_cast<std::uint32_t>(p_ + 6 - begin_);
+      n.count = len;
+      p_ += 6 + len;
+      v.kind = Value::Ref;
+      v.i = static_cast<std::int32_t>(define(id, n));
+      v.defined = true;
+      return true;
+    }
+    if (t == kObjectNull) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+
+  // A class record that reuses earlier class data, read straight from the
+  // buffer as quick_value reads its values.
+  [[gnu::always_inline]] bool quick_instance(int depth, Value& v) {
+    if (left() < 9 || static_cast<std::uint8_t>(*p_) != kClassWithId || depth + 1 > kMaxDepth) return false;
+    std::int32_t id, meta_id;
+    std::memcpy(&id, p_ + 1, 4);
+    std::memcpy(&meta_id, p_ + 5, 4);
+    const std::uint32_t meta = class_of(meta_id);
+    if (!meta) return false;
+    p_ += 9;
+    v.kind = Value::Ref;
+    v.i = static_cast<std::int32_t>(class_values(id, meta - 1, depth + 1));
+    v.defined = true;
+    return true;
+  }
+
   // A value that is written as a record: a member of a non-primitive type or
   // an element of an object or string array.
   Value record_value(int depth, bool in_array) {
@@ -343,22 +483,40 @@ class Parser {
           v.kind = Value::Ref;
           v.i = i32();
           if (v.i == 0) fail("reference to object id 0");
+          ++unsettled_;
           return v;
         case kMemberPrimitiveTyped: {
           const std::uint8_t p = u8();
           if (!valid_prim(p)) fail("unknown primitive type " + std::to_string(p));
           return primitive(p);
         }
+        case kObjectString:  // the most common record, taken without the general dispatch
+          if (depth + 1 > kMaxDepth) fail("objects nested too deeply");
+          v.kind = Value::Ref;
+          v.i = static_cast<std::int32_t>(string_record());
+          v.defined = true;
+          return v;
         default:
           v.kind = Value::Ref;
-          v.i = object(t, depth + 1);
+          v.i = static_cast<std::int32_t>(object(t, depth + 1));
           v.defined = true;
           return v;
       }
     }
   }
 
-  std::int32_t object(std::uint8_t t, int depth) {
+  [[gnu::always_inline]] std::uint32_t string_record() {
+    const std::int32_t id = i32();
+    Node n;
+    n.kind = Node::String;
+    const std::string_view text = lps();
+    n.first = static_cast<std::uint32_t>(text.data() - begin_);
+    n.count = static_cast<std::uint32_t>(text.size());
+    return define(id, n);
+  }
+
+  // Answers the node's index.
+  std::uint32_t object(std::uint8_t t, int depth) {
     if (depth > kMaxDepth) fail("objects nested too deeply");
     switch (t) {
       case kClassWithId: {
@@ -371,16 +529,7 @@ class Parser {
       case kClassWithMembers: return class_record(false, true, depth);
       case kSystemClassWithMembersAndTypes: return class_record(true, false, depth);
       case kClassWithMembersAndTypes: return class_record(true, true, depth);
-      case kObjectString: {
-        const std::int32_t id = i32();
-        Node n;
-        n.kind = Node::String;
-        const std::string_view text = lps();
-        n.first = static_cast<std::uint32_t>(text.data() - begin_);
-        n.count = static_cast<std::uint32_t>(text.size());
-        define(id, n);
-        return id;
-      }
+      case kObjectString: return string_record();
       case kArraySinglePrimitive: {
         const std::int32_t id = i32();
         const std::int32_t length = count();
@@ -409,7 +558,7 @@ class Parser {
     }
   }
 
-  std::int32_t class_record(bool typed, bool has_library, int depth) {
+  std::uint32_t class_record(bool typed, bool has_library, int depth) {
     const std::int32_t id = i32();
     Meta m;
     m.name = lps();
@@ -442,25 +591,27 @@ class Parser {
     return class_values(id, meta, depth);
   }
 
-  std::int32_t class_values(std::int32_t id, std::uint32_t meta, int depth) {
+  std::uint32_t class_values(std::int32_t id, std::uint32_t meta, int depth) {
     const std::size_t n = metas_[meta].members.size();
     if (n > left()) fail("member values exceed the stream");
     Node node;
     node.kind = Node::Class;
-    node.meta = meta;
+    node.meta_or_length = meta;
     node.first = static_cast<std::uint32_t>(pool_.size());
     node.count = static_cast<std::uint32_t>(n);
-    pool_.resize(pool_.size() + n);
+    // The values' places come first, those of records nested in them after.
+    pool_.extend(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Meta& m = metas_[meta];  // nested records may add metas
-      const Value v = m.typed && m.types[i] == kPrimitive ? primitive(m.prims[i]) : record_value(depth, false);
+      Value v;
+      if (m.typed && m.types[i] == kPrimitive) v = primitive(m.prims[i]);
+      else if (!quick_value(depth, v)) v = record_value(depth, false);
       pool_[node.first + i] = v;
     }
-    define(id, node);
-    return id;
+    return define(id, node);
   }
 
-  std::int32_t primitive_elements(std::int32_t id, std::int32_t length, std::uint8_t prim) {
+  std::uint32_t primitive_elements(std::int32_t id, std::int32_t length, std::uint8_t prim) {
     std::size_t size = 0;
     switch (prim) {
       case kBoolean: case kByte: case kSByte: size = 1; break;
@@ -478,18 +629,18 @@ class Parser {
     }
     Node n;
     n.kind = Node::PrimitiveArray;
-    n.length = length;
-    define(id, n);
-    return id;
+    n.meta_or_length = static_cast<std::uint32_t>(length);
+    return define(id, n);
   }
 
-  std::int32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
+  std::uint32_t record_elements(std::int32_t id, std::int32_t length, int depth) {
     // Runs of nulls are kept as runs, so a long array of nulls costs nothing.
     // Elements gather on a stack shared with the arrays nested in them.
     const std::size_t base = scratch_.size();
     std::int64_t filled = 0;
     while (filled < length) {
-      const Value v = record_value(depth, true);
+      Value v;
+      if (!quick_instance(depth, v) && !quick_value(depth, v)) v = record_value(depth, true);
       if (v.kind == Value::Nulls) {
         if (v.i > length - filled) fail("a run of nulls overruns its array");
         filled += v.i;
@@ -500,23 +651,24 @@ class Parser {
     }
     Node n;
     n.kind = Node::Array;
-    n.length = length;
+    n.meta_or_length = static_cast<std::uint32_t>(length);
     n.first = static_cast<std::uint32_t>(pool_.size());
     n.count = static_cast<std::uint32_t>(scratch_.size() - base);
-    pool_.insert(pool_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(base), scratch_.end());
-    scratch_.resize(base);
-    define(id, n);
-    return id;
+    const std::size_t at = pool_.extend(n.count);
+    if (n.count) std::memcpy(&pool_[at], &scratch_[base], n.count * sizeof(Value));
+    scratch_.shrink_to(base);
+    return define(id, n);
   }
 
   const char* begin_;
   const char* p_;
   const char* end_;
   std::int32_t root_ = 0;
-  std::vector<Node> nodes_;
+  std::size_t unsettled_ = 0;  // references not yet tied to their node
+  Rows<Node> nodes_{t_read.nodes};
   std::vector<Meta> metas_;
-  std::vector<Value> pool_;
-  std::vector<Value> scratch_;
+  Rows<Value> pool_{t_read.pool};
+  Rows<Value> scratch_{t_read.stack};
   std::vector<std::uint32_t> dense_;  // id -> node index + 1
   std::unordered_map<std::int32_t, std::uint32_t> ids_;
   std::vector<std::uint32_t> class_dense_;  // class record id -> meta + 1, as dense_
@@ -578,11 +730,11 @@ class Builder {
     std::uint32_t key = 0, value = 0;
   };
   const PairMembers& pair_members(const Node& pair) {
-    if (pair_members_.meta != pair.meta) {
+    if (pair_members_.meta != pair.meta()) {
       PairMembers m;
       m.key = p_.index_of(*member(pair, "key", true)) - pair.first;
       m.value = p_.index_of(*member(pair, "value", true)) - pair.first;
-      m.meta = pair.meta;
+      m.meta = pair.meta();
       pair_members_ = m;
     }
     return pair_members_;
@@ -599,15 +751,21 @@ class Builder {
     return v && v->kind == Value::Prim && v->prim == kInt32 ? static_cast<std::int32_t>(v->i) : fallback;
   }
 
-  const Node& target(const Value& v, Node::Kind kind, const char* what) const {
-    if (v.kind != Value::Ref) refuse(std::string(what) + " has the wrong kind of value");
-    const Node& n = p_.node(static_cast<std::int32_t>(v.i));
-    if (n.kind != kind) refuse(std::string(what) + " has the wrong kind of value");
+  [[noreturn, gnu::cold, gnu::noinline]] static void wrong_kind(const char* what) {
+    refuse(std::string(what) + " has the wrong kind of value");
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void wrong_role(const char* what, Role role) {
+    refuse(std::string(what) + " is not a " + role_name(role));
+  }
+  [[gnu::always_inline]] const Node& target(const Value& v, Node::Kind kind, const char* what) const {
+    if (v.kind != Value::Ref) wrong_kind(what);
+    const Node& n = p_.node(v);
+    if (n.kind != kind) wrong_kind(what);
     return n;
   }
-  const Node& instance(const Value& v, Role role, const char* what) const {
+  [[gnu::always_inline]] const Node& instance(const Value& v, Role role, const char* what) const {
     const Node& n = target(v, Node::Class, what);
-    if (p_.meta(n).role != role) refuse(std::string(what) + " is not a " + role_name(role));
+    if (p_.meta(n).role != role) wrong_role(what, role);
     return n;
   }
 
@@ -621,10 +779,10 @@ class Builder {
   }
   // The text in the stream itself, for callers that build the string in its
   // place; false for null.
-  bool text_view(const Value& v, const char* what, std::string_view& out) {
+  [[gnu::always_inline]] bool text_view(const Value& v, const char* what, std::string_view& out) {
     if (v.kind == Value::Null) return false;
     const Node& n = target(v, Node::String, what);
-    std::uint8_t& seen = texts_seen_[p_.index_of(n)];
+    std::uint8_t& seen = texts_seen_[static_cast<std::size_t>(v.i)];
     if (!seen) {
       seen = 1;
       charge(n.count + 32);
@@ -643,7 +801,7 @@ class Builder {
     std::int64_t done = 0;
     for (std::uint32_t i = 0; i < array.count && done < limit; ++i) {
       const Value& v = p_.value(array.first + i);
-      const std::int64_t n = v.kind == Value::Nulls ? std::min(v.i, limit - done) : 1;
+      const std::int64_t n = v.kind == Value::Nulls ? std::min<std::int64_t>(v.i, limit - done) : 1;
       charge(static_cast<std::size_t>(n) * 16);
       static const Value null_value;
       for (std::int64_t k = 0; k < n; ++k) f(v.kind == Value::Nulls ? null_value : v);
@@ -654,7 +812,7 @@ class Builder {
   template <class T>
   std::shared_ptr<T> shared(const Value& v, Role role, const char* what, std::shared_ptr<T> (Builder::*make)(const Node&)) {
     const Node& n = instance(v, role, what);
-    auto& slot = records_[static_cast<std::int32_t>(v.i)];
+    auto& slot = records_[static_cast<std::uint32_t>(v.i)];
     if (!slot) slot = (this->*make)(n);
     return std::static_pointer_cast<T>(slot);
   }
@@ -677,7 +835,7 @@ class Builder {
       pl->Inventory.reset();
     } else {
       const Node& arr = target(inv, Node::Array, "Inventory");
-      elements(arr, arr.length, [&](const Value& e) { pl->Inventory->push_back(text(e, "an inventory entry")); });
+      elements(arr, arr.length(), [&](const Value& e) { pl->Inventory->push_back(text(e, "an inventory entry")); });
     }
     pl->LastPoint = text(*member(n, "LastPoint", true), "LastPoint");
     pl->LastSide = text(*member(n, "LastSide", true), "LastSide");
@@ -698,13 +856,13 @@ class Builder {
   SceneList list(const Node& n) {
     const Node& items = target(*member(n, "_items", true), Node::Array, "the list's _items");
     const std::int32_t size = int32(n, "_size");
-    if (size < 0 || size > items.length) refuse("the list's _size " + std::to_string(size) + " does not fit its _items");
+    if (size < 0 || size > items.length()) refuse("the list's _size " + std::to_string(size) + " does not fit its _items");
     SceneList out;
     elements(items, size, [&](const Value& e) {
       out.push_back(e.kind == Value::Null ? nullptr : shared<SceneSaveData>(e, Role::Scene, "a scene entry", &Builder::make_scene));
     });
     // A spare capacity far beyond the entries is not passed on.
-    const auto cap = static_cast<std::size_t>(items.length);
+    const auto cap = static_cast<std::size_t>(items.length());
     out.restore_state(cap <= std::max<std::size_t>(16, 2 * out.size()) ? cap : out.capacity(), int32_or(n, "_version", 0));
     return out;
   }
@@ -716,16 +874,27 @@ class Builder {
     if (has_pairs) {
       const Node& arr = target(*pairs, Node::Array, "KeyValuePairs");
       out.reserve(arr.count);  // stored values, never more than the bytes they took
-      elements(arr, arr.length, [&](const Value& e) {
-        if (e.kind == Value::Null) refuse("a key-value pair is null");
-        const Node& pair = instance(e, Role::Pair, "a key-value pair");
-        const PairMembers& at = pair_members(pair);
-        std::string_view key;
-        if (!text_view(p_.value(pair.first + at.key), "a key", key)) refuse("a dictionary key is null");
-        SaveText* value = out.add_new(key);
-        if (!value) refuse("the dictionary key '" + printable(key) + "' appears twice");
-        if (std::string_view v; text_view(p_.value(pair.first + at.value), "a value", v)) value->emplace(v);
-      });
+      // The keys are checked for repeats in one pass once all are in. A
+      // fault found on the way is reported only when no key before it
+      // repeats: what checking each key as it came would report first.
+      auto twice = [&] {
+        if (const std::string* key = out.index_added()) refuse("the dictionary key '" + printable(*key) + "' appears twice");
+      };
+      try {
+        elements(arr, arr.length(), [&](const Value& e) {
+          if (e.kind == Value::Null) refuse("a key-value pair is null");
+          const Node& pair = instance(e, Role::Pair, "a key-value pair");
+          const PairMembers& at = pair_members(pair);
+          std::string_view key;
+          if (!text_view(p_.value(pair.first + at.key), "a key", key)) refuse("a dictionary key is null");
+          SaveText* value = out.add_unindexed(key);
+          if (std::string_view v; text_view(p_.value(pair.first + at.value), "a value", v)) value->emplace(v);
+        });
+      } catch (...) {
+        twice();
+        throw;
+      }
+      twice();
     }
     out.restore_state(int32_or(n, "Version", 0), int32_or(n, "HashSize", 0), has_pairs);
     return out;
@@ -736,7 +905,7 @@ class Builder {
   std::size_t copies_budget_;
   std::vector<std::uint8_t> texts_seen_;  // by node index
   PairMembers pair_members_;
-  std::unordered_map<std::int32_t, std::shared_ptr<Save>> records_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<Save>> records_;  // by node index
 };
 
 // --- writing ----------------------------------------------------------------
@@ -1221,7 +1390,7 @@ ReadResult read(std::string_view bytes) {
   try {
     Parser p(bytes);
     p.parse();
-    const Node& root = p.node(p.root());
+    const Node& root = p.root();
     if (root.kind != Node::Class) {
       r.root_class = root.kind == Node::String ? "System.String" : "an array";
       r.error = "the root object is " + r.root_class + ", not a save record";

@@ -296,6 +296,16 @@ TEST(SaveStream, HostileStreamsAreRefusedWithAReason) {
       {"null run overruns", scene_with_pairs([](Bytes& b) { b.u8(16).i32(4).i32(2).u8(13).u8(3); }), "overruns"},
       {"null pair", scene_with_pairs([](Bytes& b) { b.u8(16).i32(4).i32(1).u8(10); }), "pair is null"},
       {"duplicate key", scene_with_pairs([](Bytes& b) { b.pair_array(4, 2).pair(-5, 0, "a", "1", 6, 7).pair(-8, -5, "a", "2", 9, 10); }), "twice"},
+      // The first fault in the list is the one reported, a repeated key or not.
+      {"duplicate key, then a null pair", scene_with_pairs([](Bytes& b) {
+         b.pair_array(4, 3).pair(-5, 0, "a", "1", 6, 7).pair(-8, -5, "a", "2", 9, 10).u8(10);
+       }), "the dictionary key 'a' appears twice"},
+      {"null pair, then a duplicate key", scene_with_pairs([](Bytes& b) {
+         b.pair_array(4, 3).u8(10).pair(-5, 0, "a", "1", 6, 7).pair(-8, -5, "a", "2", 9, 10);
+       }), "pair is null"},
+      {"duplicate key, then a key not a string", scene_with_pairs([](Bytes& b) {
+         b.pair_array(4, 3).pair(-5, 0, "b", "1", 6, 7).pair(-8, -5, "b", "2", 9, 10).u8(1).i32(-11).i32(-5).u8(8).u8(8).i32(5).u8(10);
+       }), "the dictionary key 'b' appears twice"},
       {"pair key not a string", scene_with_pairs([](Bytes& b) {
          b.pair_array(4, 1).u8(4).i32(-5).str("System.Collections.Generic.KeyValuePair`2[[A],[B]]").i32(2).str("key").str("value").u8(0).u8(1).u8(8).i32(5).u8(10);
        }), "wrong kind"},
