@@ -88,10 +88,13 @@ void SoundMusicAudioControl::start() {
   if (!is_first()) return;
   // Anything but a stored 1 (a 0, another number, a text) reads as off.
   Settings& store = world().settings();
+  restoring_ = true;
   if (!store.has_key(MusicKey) || store.get_int(MusicKey, 0) == 1) MusicOn();
   else MusicOff();
   if (!store.has_key(SoundKey) || store.get_int(SoundKey, 0) == 1) SoundOn();
   else SoundOff();
+  restoring_ = false;
+  store.save();
 }
 
 void SoundMusicAudioControl::set_switch(bool& flag, bool on, const char* key, Event& raised) {
@@ -99,7 +102,7 @@ void SoundMusicAudioControl::set_switch(bool& flag, bool on, const char* key, Ev
   raised.invoke();
   // On disk at once: the player's choice outlives a crash.
   world().settings().set_int(key, on ? 1 : 0);
-  world().settings().save();
+  if (!restoring_) world().settings().save();
 }
 
 void SoundMusicAudioControl::MusicOn() { set_switch(audio_world(world()).isMusic, true, MusicKey, onMusicOn); }

@@ -63,6 +63,7 @@ class SoundMusicAudioControl : public Component {
   void set_switch(bool& flag, bool on, const char* key, Event& raised);
   std::vector<std::pair<Mixer*, RoutineHandle>> changes_;
   int listener_ = 0;
+  bool restoring_ = false;  // start() writes both switches with one save
 };
 
 }  // namespace lantern
