@@ -14,9 +14,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 [ "$jobs" -gt 8 ] && jobs=8
 # -O1 keeps the sanitized tests quick; line tables only (clang 14 cannot emit
 # full debug information for coroutines under coverage). The libraries compile
-# in batches (LANTERN_UNITY=OFF for file-by-file rebuilds while iterating).
+# in batches (LANTERN_BATCHED=OFF for file-by-file rebuilds while iterating).
 CXX="$cxx" cmake -S "$root" -B "$root/build/clang" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANTERN_FUZZ=ON \
-  -DLANTERN_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DLANTERN_UNITY=${LANTERN_UNITY:-ON}" >/dev/null
+  -DLANTERN_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DLANTERN_BATCHED=${LANTERN_BATCHED:-ON}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$root/build/clang" -j "$jobs" --target "$@"
 else

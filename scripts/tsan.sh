@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 [ "$jobs" -gt 6 ] && jobs=6
-cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANTERN_TSAN=ON -DLANTERN_TESTS=ON -DLANTERN_UNITY=ON >/dev/null
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANTERN_TSAN=ON -DLANTERN_TESTS=ON -DLANTERN_BATCHED=ON >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs" --target services_tests ads_thread_tests saves_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 "$root/build/tsan/tests/services/services_tests" --gtest_brief=1
