@@ -18,7 +18,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "== benchmarks (short runs; scripts/bench.sh runs them in full)"
 for b in "$root"/build/release/bench/*_bench; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.05 || { echo "benchmark failed: $b"; exit 1; }
+  # Rows of one or two iterations (whole processes, large scenes) are given as
+  # the median of five, as one run on a shared machine says little.
+  repeat=()
+  case "$(basename "$b")" in
+    startup_bench | content_bench) repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true) ;;
+  esac
+  "$b" --benchmark_min_time=0.05 "${repeat[@]}" || { echo "benchmark failed: $b"; exit 1; }
 done
 echo "== fuzzing (short runs under AddressSanitizer and UndefinedBehaviorSanitizer)"
 "$root/scripts/fuzz.sh" 20
